@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace pos::data {
+
+class Connection;
+
+// The number of the ticket being entered: the prefix followed by the counter
+// as at least 13 zero-padded digits.
+struct TicketNumber {
+    std::string prefix;
+    std::int64_t counter = 0;
+
+    std::string Text() const;
+};
+
+std::string FormatTicketNumber(const std::string& prefix, std::int64_t counter);
+
+// The first Ticknum row, counter plus one: the number of the next ticket.
+// nullopt when the table has no row.
+std::optional<TicketNumber> LoadNextTicketNumber(Connection& sales);
+
+// Writes prefix and counter into the first Ticknum row. False when there is
+// no row to write.
+bool SaveTicketCounter(Connection& sales, const TicketNumber& number);
+
+}  // namespace pos::data
