@@ -22,29 +22,29 @@ struct Article {
 
 // Base articles; each is offered in several sizes or flavours below.
 const Article kArticles[] = {
-    {"可口可乐", "瓶", "1.80", "2.50"},      {"百事可乐", "瓶", "1.75", "2.50"},
-    {"雪碧", "瓶", "1.80", "2.50"},          {"矿泉水", "瓶", "0.80", "1.50"},
-    {"绿茶饮料", "瓶", "2.10", "3.00"},      {"冰红茶", "瓶", "2.10", "3.00"},
-    {"橙汁", "盒", "3.20", "4.50"},          {"纯牛奶", "盒", "2.40", "3.20"},
-    {"酸奶", "杯", "3.00", "4.20"},          {"豆浆粉", "袋", "9.50", "12.80"},
-    {"方便面", "袋", "1.90", "2.80"},        {"挂面", "包", "3.60", "4.90"},
-    {"大米", "袋", "38.00", "49.90"},        {"面粉", "袋", "21.00", "27.50"},
-    {"食用油", "桶", "52.00", "65.80"},      {"酱油", "瓶", "5.20", "7.50"},
-    {"香醋", "瓶", "4.30", "6.20"},          {"食盐", "包", "1.10", "1.80"},
-    {"白砂糖", "袋", "4.80", "6.50"},        {"鸡精", "袋", "5.50", "7.90"},
-    {"饼干", "盒", "6.80", "9.90"},          {"薯片", "袋", "4.50", "6.50"},
-    {"巧克力", "块", "7.20", "10.50"},       {"口香糖", "盒", "5.00", "7.00"},
-    {"瓜子", "袋", "6.00", "8.80"},          {"花生", "袋", "7.50", "10.80"},
-    {"牙膏", "支", "8.50", "12.90"},         {"牙刷", "支", "3.20", "5.50"},
-    {"洗发水", "瓶", "22.00", "32.80"},      {"沐浴露", "瓶", "19.00", "28.50"},
-    {"香皂", "块", "2.60", "3.90"},          {"洗衣粉", "袋", "9.80", "13.90"},
-    {"洗洁精", "瓶", "5.90", "8.50"},        {"卫生纸", "提", "18.00", "25.90"},
-    {"纸巾", "包", "1.20", "2.00"},          {"电池", "节", "1.50", "2.50"},
-    {"啤酒", "罐", "2.80", "4.00"},          {"白酒", "瓶", "35.00", "49.00"},
-    {"火腿肠", "根", "0.90", "1.50"},        {"午餐肉", "罐", "9.00", "12.80"},
+    {"可口可乐", "瓶", "1.80", "2.50"}, {"百事可乐", "瓶", "1.75", "2.50"},
+    {"雪碧", "瓶", "1.80", "2.50"},     {"矿泉水", "瓶", "0.80", "1.50"},
+    {"绿茶饮料", "瓶", "2.10", "3.00"}, {"冰红茶", "瓶", "2.10", "3.00"},
+    {"橙汁", "盒", "3.20", "4.50"},     {"纯牛奶", "盒", "2.40", "3.20"},
+    {"酸奶", "杯", "3.00", "4.20"},     {"豆浆粉", "袋", "9.50", "12.80"},
+    {"方便面", "袋", "1.90", "2.80"},   {"挂面", "包", "3.60", "4.90"},
+    {"大米", "袋", "38.00", "49.90"},   {"面粉", "袋", "21.00", "27.50"},
+    {"食用油", "桶", "52.00", "65.80"}, {"酱油", "瓶", "5.20", "7.50"},
+    {"香醋", "瓶", "4.30", "6.20"},     {"食盐", "包", "1.10", "1.80"},
+    {"白砂糖", "袋", "4.80", "6.50"},   {"鸡精", "袋", "5.50", "7.90"},
+    {"饼干", "盒", "6.80", "9.90"},     {"薯片", "袋", "4.50", "6.50"},
+    {"巧克力", "块", "7.20", "10.50"},  {"口香糖", "盒", "5.00", "7.00"},
+    {"瓜子", "袋", "6.00", "8.80"},     {"花生", "袋", "7.50", "10.80"},
+    {"牙膏", "支", "8.50", "12.90"},    {"牙刷", "支", "3.20", "5.50"},
+    {"洗发水", "瓶", "22.00", "32.80"}, {"沐浴露", "瓶", "19.00", "28.50"},
+    {"香皂", "块", "2.60", "3.90"},     {"洗衣粉", "袋", "9.80", "13.90"},
+    {"洗洁精", "瓶", "5.90", "8.50"},   {"卫生纸", "提", "18.00", "25.90"},
+    {"纸巾", "包", "1.20", "2.00"},     {"电池", "节", "1.50", "2.50"},
+    {"啤酒", "罐", "2.80", "4.00"},     {"白酒", "瓶", "35.00", "49.00"},
+    {"火腿肠", "根", "0.90", "1.50"},   {"午餐肉", "罐", "9.00", "12.80"},
 };
-const char* const kVariants[] = {"小装", "中装", "大装", "家庭装", "特惠装", "礼盒装",
-                                 "原味", "清爽型", "经典款"};
+const char* const kVariants[] = {"小装",   "中装", "大装",   "家庭装", "特惠装",
+                                 "礼盒装", "原味", "清爽型", "经典款"};
 
 // Weighed goods: the key is "99" and five digits, the unit a kilogram.
 const Article kWeighed[] = {
@@ -55,11 +55,14 @@ const Article kWeighed[] = {
     {"散装大米", "公斤", "4.60", "6.00"}, {"带鱼", "公斤", "26.00", "34.00"},
 };
 
-std::string Ean13(const std::string& twelve) { return twelve + Ean13CheckDigit(twelve.c_str()); }
+std::string Ean13(const std::string& twelve) {
+    return twelve + Ean13CheckDigit(twelve.c_str());
+}
 
 std::string Digits(long long value, int width) {
     std::string s = std::to_string(value);
-    if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<std::size_t>(width) - s.size(), '0');
+    if (static_cast<int>(s.size()) < width)
+        s.insert(0, static_cast<std::size_t>(width) - s.size(), '0');
     return s;
 }
 
@@ -97,7 +100,8 @@ struct GoodsWriter {
 
 char Ean13CheckDigit(const char* d) {
     int sum = 0;
-    for (int i = 0; i < 12; ++i) sum += (d[i] - '0') * (i % 2 == 0 ? 1 : 3);
+    for (int i = 0; i < 12; ++i)
+        sum += (d[i] - '0') * (i % 2 == 0 ? 1 : 3);
     return static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 
@@ -120,7 +124,8 @@ int FillDemoGoods(data::Connection& connection) {
             writer.Add(id, code, std::string(article.name) + " " + variant, article.unit, cost,
                        price);
             ++count;
-            if (serial % 7 == 0) writer.AddBarcode(Ean13("6909876" + Digits(serial, 5)), id);
+            if (serial % 7 == 0)
+                writer.AddBarcode(Ean13("6909876" + Digits(serial, 5)), id);
         }
     }
     // One article sold under three more barcodes (a supplier's, a promotion's, an old one).
@@ -131,7 +136,8 @@ int FillDemoGoods(data::Connection& connection) {
     for (const auto& article : kWeighed) {
         ++weighed;
         std::string id = "99" + Digits(weighed, 5);
-        writer.Add(id, id, article.name, article.unit, ToMoney(article.cost), ToMoney(article.price));
+        writer.Add(id, id, article.name, article.unit, ToMoney(article.cost),
+                   ToMoney(article.price));
         ++count;
     }
     transaction.Commit();
@@ -151,7 +157,8 @@ void GenerateGoods(data::Connection& connection, int count, std::uint32_t seed) 
         const auto& article = kArticles[static_cast<std::size_t>(i) % std::size(kArticles)];
         writer.Add(id, code, std::string(article.name) + " " + std::to_string(i), article.unit,
                    cost, price);
-        if (i % 3 == 0) writer.AddBarcode(Ean13("68" + Digits(i, 10)), id);
+        if (i % 3 == 0)
+            writer.AddBarcode(Ean13("68" + Digits(i, 10)), id);
     }
     transaction.Commit();
 }

@@ -15,18 +15,21 @@ namespace {
 fs::path FindProgram() {
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
+    if (ec)
+        return {};
     for (const fs::path& candidate :
          {self.parent_path() / "pos-station", self.parent_path().parent_path() / "pos-station"}) {
-        if (fs::is_regular_file(candidate, ec)) return candidate;
+        if (fs::is_regular_file(candidate, ec))
+            return candidate;
     }
     return {};
 }
 
 int Usage() {
-    std::cerr << "usage: pos-setup DIR [--demo]\n"
-                 "  creates a station folder: setup.ini, J3001997.mdb, LXdata.mdb, lpt1, pos-station\n"
-                 "  --demo  adds a few hundred goods\n";
+    std::cerr
+        << "usage: pos-setup DIR [--demo]\n"
+           "  creates a station folder: setup.ini, J3001997.mdb, LXdata.mdb, lpt1, pos-station\n"
+           "  --demo  adds a few hundred goods\n";
     return 2;
 }
 
@@ -44,7 +47,8 @@ int main(int argc, char** argv) {
             dir = argv[i];
         }
     }
-    if (dir.empty()) return Usage();
+    if (dir.empty())
+        return Usage();
     options.program = FindProgram();
     try {
         pos::tools::CreateStationFolder(dir, options);

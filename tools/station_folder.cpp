@@ -20,7 +20,9 @@ const char* const kSalesFile = "LXdata.mdb";
 
 std::string SetupIniText(const std::string& shopName) {
     return "[Companyinfo]\r\n"
-           "Name=" + shopName + "\r\n"
+           "Name=" +
+           shopName +
+           "\r\n"
            "Address=人民路88号\r\n"
            "TelNum=0571-88886666\r\n"
            "[style]\r\n"
@@ -43,18 +45,22 @@ std::string SetupIniText(const std::string& shopName) {
 // Creates a new file with the bytes; fails if it exists.
 void WriteNewFile(const fs::path& path, const std::string& bytes, mode_t mode) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) throw std::runtime_error(path.string() + ": 无法创建");
+    if (fd < 0)
+        throw std::runtime_error(path.string() + ": 无法创建");
     std::size_t done = 0;
     bool ok = true;
     while (ok && done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
+        if (ok)
+            done += static_cast<std::size_t>(n);
     }
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
-    if (!ok) throw std::runtime_error(path.string() + ": 写入失败");
+    if (!ok)
+        throw std::runtime_error(path.string() + ": 写入失败");
 }
 
 }  // namespace
@@ -71,13 +77,15 @@ void CreateStationFolder(const fs::path& dir, const StationFolderOptions& option
         for (const auto& entry : fs::directory_iterator(dir)) {
             std::string name = data::FoldCase(entry.path().filename().string());
             for (const auto& file : StationFolderFiles()) {
-                if (name == data::FoldCase(file)) present.push_back(entry.path().filename().string());
+                if (name == data::FoldCase(file))
+                    present.push_back(entry.path().filename().string());
             }
         }
     }
     if (!present.empty()) {
         std::string list;
-        for (const auto& p : present) list += (list.empty() ? "" : ", ") + p;
+        for (const auto& p : present)
+            list += (list.empty() ? "" : ", ") + p;
         throw std::runtime_error(dir.string() + " 已有 " + list + ", 不会覆盖任何文件");
     }
     fs::create_directories(dir);
@@ -91,8 +99,8 @@ void CreateStationFolder(const fs::path& dir, const StationFolderOptions& option
         made.push_back(dir / kGoodsFile);
         data::CreateGoodsDatabase(made.back());
         made.push_back(dir / kSalesFile);
-        data::CreateSalesDatabase(made.back(), {"", kDefaultCashierPassword,
-                                                kDefaultAdministratorPassword});
+        data::CreateSalesDatabase(made.back(),
+                                  {"", kDefaultCashierPassword, kDefaultAdministratorPassword});
         if (options.demo) {
             data::Connection goods;
             goods.Open(data::kGoodsConnectionString, dir);

@@ -12,7 +12,8 @@ using namespace std::chrono;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
     return q;
 }
 
@@ -35,7 +36,8 @@ std::optional<int> ReadNumber(std::string_view text, std::size_t& pos, std::size
         v = v * 10 + (text[pos] - '0');
         ++pos;
     }
-    if (pos - start < minDigits) return std::nullopt;
+    if (pos - start < minDigits)
+        return std::nullopt;
     return v;
 }
 
@@ -69,28 +71,36 @@ DateTime DateTime::Now() {
 std::optional<DateTime> DateTime::Parse(std::string_view text) {
     std::size_t pos = 0;
     auto y = ReadNumber(text, pos, 4, 4);
-    if (!y || !Expect(text, pos, '-')) return std::nullopt;
+    if (!y || !Expect(text, pos, '-'))
+        return std::nullopt;
     auto mo = ReadNumber(text, pos, 1, 2);
-    if (!mo || !Expect(text, pos, '-')) return std::nullopt;
+    if (!mo || !Expect(text, pos, '-'))
+        return std::nullopt;
     auto d = ReadNumber(text, pos, 1, 2);
-    if (!d) return std::nullopt;
+    if (!d)
+        return std::nullopt;
     int hh = 0;
     int mi = 0;
     int ss = 0;
     if (pos < text.size()) {
-        if (!Expect(text, pos, ' ')) return std::nullopt;
+        if (!Expect(text, pos, ' '))
+            return std::nullopt;
         auto h = ReadNumber(text, pos, 1, 2);
-        if (!h || !Expect(text, pos, ':')) return std::nullopt;
+        if (!h || !Expect(text, pos, ':'))
+            return std::nullopt;
         auto m = ReadNumber(text, pos, 2, 2);
-        if (!m) return std::nullopt;
+        if (!m)
+            return std::nullopt;
         hh = *h;
         mi = *m;
         if (Expect(text, pos, ':')) {
             auto s = ReadNumber(text, pos, 2, 2);
-            if (!s) return std::nullopt;
+            if (!s)
+                return std::nullopt;
             ss = *s;
         }
-        if (pos != text.size()) return std::nullopt;
+        if (pos != text.size())
+            return std::nullopt;
     }
     try {
         return FromCivil(*y, *mo, *d, hh, mi, ss);
@@ -99,21 +109,35 @@ std::optional<DateTime> DateTime::Parse(std::string_view text) {
     }
 }
 
-std::int64_t DateTime::DayNumber() const { return FloorDiv(seconds_, 86400); }
-std::int64_t DateTime::SecondOfDay() const { return seconds_ - DayNumber() * 86400; }
+std::int64_t DateTime::DayNumber() const {
+    return FloorDiv(seconds_, 86400);
+}
+std::int64_t DateTime::SecondOfDay() const {
+    return seconds_ - DayNumber() * 86400;
+}
 
-int DateTime::Year() const { return static_cast<int>(CivilOf(DayNumber()).year()); }
+int DateTime::Year() const {
+    return static_cast<int>(CivilOf(DayNumber()).year());
+}
 int DateTime::Month() const {
     return static_cast<int>(static_cast<unsigned>(CivilOf(DayNumber()).month()));
 }
 int DateTime::Day() const {
     return static_cast<int>(static_cast<unsigned>(CivilOf(DayNumber()).day()));
 }
-int DateTime::Hour() const { return static_cast<int>(SecondOfDay() / 3600); }
-int DateTime::Minute() const { return static_cast<int>(SecondOfDay() % 3600 / 60); }
-int DateTime::Second() const { return static_cast<int>(SecondOfDay() % 60); }
+int DateTime::Hour() const {
+    return static_cast<int>(SecondOfDay() / 3600);
+}
+int DateTime::Minute() const {
+    return static_cast<int>(SecondOfDay() % 3600 / 60);
+}
+int DateTime::Second() const {
+    return static_cast<int>(SecondOfDay() % 60);
+}
 
-DateTime DateTime::DateOnly() const { return DateTime(DayNumber() * 86400); }
+DateTime DateTime::DateOnly() const {
+    return DateTime(DayNumber() * 86400);
+}
 
 std::string DateTime::ShortDate() const {
     char buf[16];
@@ -125,7 +149,9 @@ std::string DateTime::LongTime() const {
     return TwoDigits(Hour()) + ":" + TwoDigits(Minute()) + ":" + TwoDigits(Second());
 }
 
-std::string DateTime::StorageText() const { return ShortDate() + " " + LongTime(); }
+std::string DateTime::StorageText() const {
+    return ShortDate() + " " + LongTime();
+}
 
 std::string DateTime::DisplayText() const {
     return IsMidnight() ? ShortDate() : StorageText();

@@ -32,10 +32,10 @@ public:
     DateTime DateOnly() const;
     bool IsMidnight() const { return SecondOfDay() == 0; }
 
-    std::string ShortDate() const;     // yyyy-MM-dd
-    std::string LongTime() const;      // HH:mm:ss
-    std::string StorageText() const;   // yyyy-MM-dd HH:mm:ss
-    std::string DisplayText() const;   // storage text, without the time at midnight
+    std::string ShortDate() const;    // yyyy-MM-dd
+    std::string LongTime() const;     // HH:mm:ss
+    std::string StorageText() const;  // yyyy-MM-dd HH:mm:ss
+    std::string DisplayText() const;  // storage text, without the time at midnight
 
     constexpr auto operator<=>(const DateTime&) const = default;
 

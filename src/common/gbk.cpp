@@ -28,10 +28,14 @@ IconvHandle OpenConverter(const char* to, const char* from) {
 
 // Length of the UTF-8 sequence starting with lead byte b (1 for a stray byte).
 std::size_t Utf8SequenceLength(unsigned char b) {
-    if (b < 0x80) return 1;
-    if ((b & 0xE0) == 0xC0) return 2;
-    if ((b & 0xF0) == 0xE0) return 3;
-    if ((b & 0xF8) == 0xF0) return 4;
+    if (b < 0x80)
+        return 1;
+    if ((b & 0xE0) == 0xC0)
+        return 2;
+    if ((b & 0xF0) == 0xE0)
+        return 3;
+    if ((b & 0xF8) == 0xF0)
+        return 4;
     return 1;
 }
 
@@ -109,21 +113,26 @@ bool IsValidUtf8(std::string_view s) {
         } else {
             return false;
         }
-        if (i + n > s.size()) return false;
+        if (i + n > s.size())
+            return false;
         for (std::size_t k = 1; k < n; ++k) {
             auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0) != 0x80) return false;
+            if ((c & 0xC0) != 0x80)
+                return false;
             cp = (cp << 6) | (c & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
         static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
         i += n;
     }
     return true;
 }
 
-std::size_t GbkLength(std::string_view utf8) { return ToGbk(utf8).size(); }
+std::size_t GbkLength(std::string_view utf8) {
+    return ToGbk(utf8).size();
+}
 
 std::string CutBytes(std::string_view bytes, std::size_t n) {
     return std::string(bytes.substr(0, std::min(n, bytes.size())));
@@ -131,7 +140,8 @@ std::string CutBytes(std::string_view bytes, std::size_t n) {
 
 std::string PadBytes(std::string_view bytes, std::size_t n) {
     std::string out(bytes);
-    if (out.size() < n) out.append(n - out.size(), ' ');
+    if (out.size() < n)
+        out.append(n - out.size(), ' ');
     return out;
 }
 

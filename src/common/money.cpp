@@ -8,7 +8,8 @@ namespace pos {
 namespace {
 
 std::int64_t Checked(__int128 v) {
-    if (v > INT64_MAX || v < INT64_MIN) throw std::out_of_range("money amount too large");
+    if (v > INT64_MAX || v < INT64_MIN)
+        throw std::out_of_range("money amount too large");
     return static_cast<std::int64_t>(v);
 }
 
@@ -24,7 +25,8 @@ Money Money::FromDouble(double value) {
 
 std::optional<Money> Money::Parse(std::string_view text) {
     auto d = Decimal::Parse(text);
-    if (!d) return std::nullopt;
+    if (!d)
+        return std::nullopt;
     try {
         return Money(RoundScaled(*d, 4, Rounding::HalfEven));
     } catch (const std::out_of_range&) {
@@ -40,17 +42,23 @@ Money Money::operator-(Money other) const {
     return Money(Checked(static_cast<__int128>(units_) - other.units_));
 }
 
-Money Money::operator-() const { return Money(Checked(-static_cast<__int128>(units_))); }
+Money Money::operator-() const {
+    return Money(Checked(-static_cast<__int128>(units_)));
+}
 
 Money Money::Times(double factor) const {
     Decimal f = Decimal::FromDouble(factor);
     // units * digits * 10^exponent, exactly, then rounded to whole units.
     __int128 m = 0;
-    if (f.digits.size() > 18) throw std::out_of_range("factor too precise");
-    for (char c : f.digits) m = m * 10 + (c - '0');
-    if (units_ == 0 || f.IsZero()) return Money();
+    if (f.digits.size() > 18)
+        throw std::out_of_range("factor too precise");
+    for (char c : f.digits)
+        m = m * 10 + (c - '0');
+    if (units_ == 0 || f.IsZero())
+        return Money();
     __int128 product = m * units_;
-    if (f.negative) product = -product;
+    if (f.negative)
+        product = -product;
     if (f.exponent >= 0) {
         for (int i = 0; i < f.exponent; ++i) {
             product *= 10;
@@ -66,7 +74,8 @@ Money Money::Times(std::int64_t factor) const {
 }
 
 Money Money::DividedBy(std::int64_t divisor) const {
-    if (divisor == 0) throw std::domain_error("division of money by zero");
+    if (divisor == 0)
+        throw std::domain_error("division of money by zero");
     __int128 n = units_;
     __int128 d = divisor;
     if (d < 0) {
@@ -77,7 +86,8 @@ Money Money::DividedBy(std::int64_t divisor) const {
     __int128 magnitude = negative ? -n : n;
     __int128 q = magnitude / d;
     __int128 r = magnitude % d;
-    if (r * 2 > d || (r * 2 == d && q % 2 != 0)) ++q;
+    if (r * 2 > d || (r * 2 == d && q % 2 != 0))
+        ++q;
     return Money(Checked(negative ? -q : q));
 }
 
@@ -86,8 +96,12 @@ std::string Money::Format00() const {
     return ScaledToText(cents, 2, 2);
 }
 
-std::string Money::FormatYuan() const { return std::string(kYuanSign) + Format00(); }
+std::string Money::FormatYuan() const {
+    return std::string(kYuanSign) + Format00();
+}
 
-std::string Money::ShortText() const { return ScaledToText(units_, 4, 0); }
+std::string Money::ShortText() const {
+    return ScaledToText(units_, 4, 0);
+}
 
 }  // namespace pos

@@ -30,9 +30,15 @@ Money ToMoney(std::string_view text);
 
 // Formats of a double; halves away from zero on the decimal the double denotes.
 std::string FormatFloat(double value, int minDecimals, int maxDecimals);
-inline std::string FormatQuantity(double v) { return FormatFloat(v, 0, 3); }  // "0.###"
-inline std::string FormatWeight(double v) { return FormatFloat(v, 3, 3); }    // "0.000"
-inline std::string FormatFloat00(double v) { return FormatFloat(v, 2, 2); }   // "0.00"
+inline std::string FormatQuantity(double v) {
+    return FormatFloat(v, 0, 3);
+}  // "0.###"
+inline std::string FormatWeight(double v) {
+    return FormatFloat(v, 3, 3);
+}  // "0.000"
+inline std::string FormatFloat00(double v) {
+    return FormatFloat(v, 2, 2);
+}  // "0.00"
 
 // The shortest decimal text of a double: 2.5 for 2.50, 1000 for 1e3.
 std::string ShortestText(double value);

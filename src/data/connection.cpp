@@ -10,7 +10,8 @@ namespace {
 
 std::string Trim(std::string_view s) {
     std::size_t b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
+    if (b == std::string_view::npos)
+        return {};
     std::size_t e = s.find_last_not_of(" \t");
     return std::string(s.substr(b, e - b + 1));
 }
@@ -18,7 +19,8 @@ std::string Trim(std::string_view s) {
 std::string Quote(const std::string& identifier) {
     std::string out = "\"";
     for (char c : identifier) {
-        if (c == '"') out += '"';
+        if (c == '"')
+            out += '"';
         out += c;
     }
     return out + "\"";
@@ -29,18 +31,22 @@ std::string Quote(const std::string& identifier) {
 std::string FoldCase(std::string_view name) {
     std::string out(name);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return out;
 }
 
-Connection::~Connection() { Close(); }
+Connection::~Connection() {
+    Close();
+}
 
 std::string Connection::DataSourceOf(const std::string& connectionString) {
     std::size_t start = 0;
     while (start <= connectionString.size()) {
         std::size_t end = connectionString.find(';', start);
-        if (end == std::string::npos) end = connectionString.size();
+        if (end == std::string::npos)
+            end = connectionString.size();
         std::string_view part(connectionString.data() + start, end - start);
         std::size_t eq = part.find('=');
         if (eq != std::string_view::npos && FoldCase(Trim(part.substr(0, eq))) == "data source") {
@@ -54,7 +60,8 @@ std::string Connection::DataSourceOf(const std::string& connectionString) {
 void Connection::Open(const std::string& connectionString, const std::filesystem::path& baseDir) {
     Close();
     std::string source = DataSourceOf(connectionString);
-    if (source.empty()) throw DatabaseError("连接字符串没有指定数据源");
+    if (source.empty())
+        throw DatabaseError("连接字符串没有指定数据源");
     std::filesystem::path path = std::filesystem::path(source).is_absolute()
                                      ? std::filesystem::path(source)
                                      : baseDir / source;
@@ -63,8 +70,8 @@ void Connection::Open(const std::string& connectionString, const std::filesystem
         throw DatabaseError(path.string() + ": 数据库文件不存在");
     }
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     SqliteHandle db(raw);
     if (rc != SQLITE_OK) {
         std::string message = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
@@ -98,12 +105,14 @@ void Connection::Close() {
 }
 
 sqlite3* Connection::Handle() const {
-    if (!db_) throw DatabaseError("数据库未连接");
+    if (!db_)
+        throw DatabaseError("数据库未连接");
     return db_.get();
 }
 
 bool Connection::TableExists(const std::string& table) {
-    auto& p = PreparedNative("select 1 from sqlite_master where type='table' and name=?1 collate nocase");
+    auto& p =
+        PreparedNative("select 1 from sqlite_master where type='table' and name=?1 collate nocase");
     sqlite3_reset(p.stmt.get());
     sqlite3_bind_text(p.stmt.get(), 1, table.data(), static_cast<int>(table.size()),
                       SQLITE_TRANSIENT);
@@ -117,8 +126,10 @@ bool Connection::TableExists(const std::string& table) {
 const std::vector<ColumnInfo>& Connection::Columns(const std::string& table) {
     std::string key = FoldCase(table);
     auto found = columns_.find(key);
-    if (found != columns_.end()) return found->second;
-    if (!TableExists(table)) throw DatabaseError("no such table: " + table);
+    if (found != columns_.end())
+        return found->second;
+    if (!TableExists(table))
+        throw DatabaseError("no such table: " + table);
     auto stmt = Prepare(Handle(), "pragma table_info(" + Quote(table) + ")");
     std::vector<ColumnInfo> columns;
     int rc;
@@ -136,7 +147,8 @@ const std::vector<ColumnInfo>& Connection::Columns(const std::string& table) {
 
 const TranslatedStatement& Connection::Translate(const std::string& text) {
     auto found = translations_.find(text);
-    if (found != translations_.end()) return found->second;
+    if (found != translations_.end())
+        return found->second;
     return translations_.emplace(text, TranslateJet(text)).first->second;
 }
 
@@ -144,9 +156,11 @@ std::optional<ColumnKind> Connection::KindOfColumn(const std::vector<std::string
                                                    const std::string& column) {
     std::string wanted = FoldCase(column);
     for (const auto& table : tables) {
-        if (!TableExists(table)) continue;
+        if (!TableExists(table))
+            continue;
         for (const auto& c : Columns(table)) {
-            if (FoldCase(c.name) == wanted) return c.kind;
+            if (FoldCase(c.name) == wanted)
+                return c.kind;
         }
     }
     return std::nullopt;
@@ -190,7 +204,8 @@ PreparedStatement& Connection::PrepareInto(const std::string& key, const std::st
 
 PreparedStatement& Connection::Prepared(const std::string& text) {
     auto found = statements_.find(text);
-    if (found != statements_.end()) return *found->second;
+    if (found != statements_.end())
+        return *found->second;
     const TranslatedStatement& t = Translate(text);
     if (t.kind == TranslatedStatement::Kind::SelectInto) {
         throw DatabaseError(text + ": not a single statement");
@@ -201,23 +216,28 @@ PreparedStatement& Connection::Prepared(const std::string& text) {
 PreparedStatement& Connection::PreparedNative(const std::string& sql) {
     std::string key = "\x01" + sql;  // never equal to a station statement text
     auto found = statements_.find(key);
-    if (found != statements_.end()) return *found->second;
+    if (found != statements_.end())
+        return *found->second;
     return PrepareInto(key, sql, nullptr);
 }
 
 int Connection::RunSelectInto(const TranslatedStatement& t) {
     const std::vector<ColumnInfo> columns = Columns(t.intoSource);
-    if (TableExists(t.intoTarget)) throw DatabaseError("table " + t.intoTarget + " already exists");
+    if (TableExists(t.intoTarget))
+        throw DatabaseError("table " + t.intoTarget + " already exists");
     std::string create = "create table " + Quote(t.intoTarget) + " (";
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (i > 0) create += ", ";
+        if (i > 0)
+            create += ", ";
         create += Quote(columns[i].name) + " " + columns[i].declaredType;
-        if (columns[i].kind == ColumnKind::Text) create += " collate nocase";
+        if (columns[i].kind == ColumnKind::Text)
+            create += " collate nocase";
     }
     create += ")";
-    std::string copy = "insert into " + Quote(t.intoTarget) + " select * from " +
-                       Quote(t.intoSource);
-    if (t.intoLimit) copy += " limit " + std::to_string(*t.intoLimit);
+    std::string copy =
+        "insert into " + Quote(t.intoTarget) + " select * from " + Quote(t.intoSource);
+    if (t.intoLimit)
+        copy += " limit " + std::to_string(*t.intoLimit);
     int copied = 0;
     Begin();
     try {
@@ -250,7 +270,8 @@ void Connection::Begin() {
 }
 
 void Connection::Commit() {
-    if (depth_ == 0) throw DatabaseError("commit without a transaction");
+    if (depth_ == 0)
+        throw DatabaseError("commit without a transaction");
     if (depth_ == 1) {
         ExecuteScript(Handle(), "commit");
     } else {
@@ -260,7 +281,8 @@ void Connection::Commit() {
 }
 
 void Connection::Rollback() {
-    if (depth_ == 0) return;
+    if (depth_ == 0)
+        return;
     --depth_;
     try {
         if (depth_ == 0) {
@@ -271,7 +293,8 @@ void Connection::Rollback() {
         }
     } catch (const DatabaseError&) {
         // The engine may already have rolled back (a full disk, say); nothing is left to undo.
-        if (depth_ == 0 && !sqlite3_get_autocommit(Handle())) throw;
+        if (depth_ == 0 && !sqlite3_get_autocommit(Handle()))
+            throw;
     }
 }
 

@@ -21,8 +21,8 @@ struct ColumnInfo {
 
 // The columns of a result, shared by every query that opens the statement.
 struct ResultColumns {
-    std::vector<std::string> names;    // without the row id column
-    std::vector<std::string> folded;   // the names in lower case, for lookups
+    std::vector<std::string> names;     // without the row id column
+    std::vector<std::string> folded;    // the names in lower case, for lookups
     std::vector<int> statementIndexes;  // where each is in the statement
     std::vector<std::optional<ColumnKind>> kinds;
     int rowIdIndex = -1;

@@ -24,9 +24,9 @@ const std::regex& SelectInto() {
     return re;
 }
 const std::regex& SelectStarFromOneTable() {
-    static const std::regex re("^\\s*select\\s+\\*\\s+from\\s+(" + kIdent +
-                                   ")(\\s+(where|order)\\b.*|\\s*)$",
-                               std::regex::icase);
+    static const std::regex re(
+        "^\\s*select\\s+\\*\\s+from\\s+(" + kIdent + ")(\\s+(where|order)\\b.*|\\s*)$",
+        std::regex::icase);
     return re;
 }
 const std::regex& TableNames() {
@@ -35,9 +35,9 @@ const std::regex& TableNames() {
     return re;
 }
 const std::regex& Comparisons() {
-    static const std::regex re("(" + kIdent +
-                                   ")\\s*\\)?\\s*(<=|>=|<>|=|<|>|\\blike\\b)\\s*:([A-Za-z0-9_]+)",
-                               std::regex::icase);
+    static const std::regex re(
+        "(" + kIdent + ")\\s*\\)?\\s*(<=|>=|<>|=|<|>|\\blike\\b)\\s*:([A-Za-z0-9_]+)",
+        std::regex::icase);
     return re;
 }
 const std::regex& DropTable() {
@@ -51,7 +51,8 @@ const std::regex& StartsWithSelect() {
 
 std::string Lower(std::string s) {
     for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return s;
 }
@@ -83,7 +84,8 @@ TranslatedStatement TranslateJet(const std::string& text) {
         out.kind = TranslatedStatement::Kind::SelectInto;
         out.intoTarget = m[3].str();
         out.intoSource = m[4].str();
-        if (m[2].matched) out.intoLimit = std::stol(m[2].str());
+        if (m[2].matched)
+            out.intoLimit = std::stol(m[2].str());
         out.changesSchema = true;
         return out;
     }
@@ -101,10 +103,11 @@ TranslatedStatement TranslateJet(const std::string& text) {
     bool isQuery = std::regex_search(sql, StartsWithSelect());
     if (isQuery && std::regex_match(sql, m, SelectStarFromOneTable())) {
         out.editableTable = m[1].str();
-        sql = std::string("select rowid as ") + kRowIdColumn + ", * from " + m[1].str() +
-              m[2].str();
+        sql =
+            std::string("select rowid as ") + kRowIdColumn + ", * from " + m[1].str() + m[2].str();
     }
-    if (limit) sql += " limit " + *limit;
+    if (limit)
+        sql += " limit " + *limit;
     out.sql = sql;
     out.kind = isQuery ? TranslatedStatement::Kind::Query : TranslatedStatement::Kind::Command;
     out.changesSchema = std::regex_search(sql, DropTable());

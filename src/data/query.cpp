@@ -12,7 +12,8 @@ const Value kNull;
 std::string QuoteName(const std::string& name) {
     std::string out = "\"";
     for (char c : name) {
-        if (c == '"') out += '"';
+        if (c == '"')
+            out += '"';
         out += c;
     }
     return out + "\"";
@@ -56,7 +57,8 @@ void Query::SetSql(std::string text) {
 
 void Query::SetParam(std::string_view name, Value value) {
     std::string key = FoldCase(name);
-    if (!key.empty() && key.front() == ':') key.erase(0, 1);
+    if (!key.empty() && key.front() == ':')
+        key.erase(0, 1);
     params_[key] = std::move(value);
 }
 
@@ -89,7 +91,8 @@ void Query::Open() {
             row.push_back(ReadColumn(stmt, columns.statementIndexes[i], columns.kinds[i]));
         }
         rows.push_back(std::move(row));
-        if (columns.rowIdIndex >= 0) rowIds.push_back(sqlite3_column_int64(stmt, columns.rowIdIndex));
+        if (columns.rowIdIndex >= 0)
+            rowIds.push_back(sqlite3_column_int64(stmt, columns.rowIdIndex));
     }
     CheckSqlite(connection_.Handle(), rc, sql_);
     columns_ = p.columns;
@@ -119,17 +122,20 @@ int Query::Exec() {
         CheckSqlite(connection_.Handle(), rc, sql_);
         changes = sqlite3_changes(connection_.Handle());
     }
-    if (changesSchema) connection_.SchemaChanged();
+    if (changesSchema)
+        connection_.SchemaChanged();
     return changes;
 }
 
 void Query::RequireOpen() const {
-    if (state_ == State::Inactive) throw DatabaseError(sql_ + ": 查询未打开");
+    if (state_ == State::Inactive)
+        throw DatabaseError(sql_ + ": 查询未打开");
 }
 
 void Query::RequireEditable() const {
     RequireOpen();
-    if (table_.empty()) throw DatabaseError(sql_ + ": 结果不能修改");
+    if (table_.empty())
+        throw DatabaseError(sql_ + ": 结果不能修改");
 }
 
 void Query::First() {
@@ -174,11 +180,13 @@ void Query::MoveTo(int recNo) {
 }
 
 int Query::ColumnIndex(std::string_view name) const {
-    if (!columns_) return -1;
+    if (!columns_)
+        return -1;
     std::string folded = FoldCase(name);
     const auto& names = columns_->folded;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == folded) return static_cast<int>(i);
+        if (names[i] == folded)
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -188,7 +196,9 @@ const std::vector<std::string>& Query::FieldNames() const {
     return columns_ ? columns_->names : none;
 }
 
-bool Query::HasField(std::string_view name) const { return ColumnIndex(name) >= 0; }
+bool Query::HasField(std::string_view name) const {
+    return ColumnIndex(name) >= 0;
+}
 
 const Value& Query::FieldAt(int column) const {
     RequireOpen();
@@ -198,14 +208,16 @@ const Value& Query::FieldAt(int column) const {
     if (state_ == State::Insert || state_ == State::Edit) {
         return editBuffer_[static_cast<std::size_t>(column)];
     }
-    if (rows_.empty()) return kNull;
+    if (rows_.empty())
+        return kNull;
     return rows_[current_][static_cast<std::size_t>(column)];
 }
 
 const Value& Query::FieldByName(std::string_view name) const {
     RequireOpen();
     int column = ColumnIndex(name);
-    if (column < 0) throw DatabaseError("找不到字段 " + std::string(name));
+    if (column < 0)
+        throw DatabaseError("找不到字段 " + std::string(name));
     return FieldAt(column);
 }
 
@@ -218,7 +230,8 @@ void Query::Append() {
 
 void Query::Edit() {
     RequireEditable();
-    if (rows_.empty()) throw DatabaseError(sql_ + ": 没有可修改的记录");
+    if (rows_.empty())
+        throw DatabaseError(sql_ + ": 没有可修改的记录");
     state_ = State::Edit;
     editBuffer_ = rows_[current_];
     assigned_.assign(FieldNames().size(), false);
@@ -229,7 +242,8 @@ void Query::SetField(std::string_view name, Value value) {
         throw DatabaseError(sql_ + ": 不在编辑或插入状态");
     }
     int column = ColumnIndex(name);
-    if (column < 0) throw DatabaseError("找不到字段 " + std::string(name));
+    if (column < 0)
+        throw DatabaseError("找不到字段 " + std::string(name));
     auto i = static_cast<std::size_t>(column);
     const auto& kind = columns_->kinds[i];
     // Convert now, so a text that is not a number fails at the assignment.
@@ -238,11 +252,13 @@ void Query::SetField(std::string_view name, Value value) {
 }
 
 void Query::Post() {
-    if (state_ != State::Insert && state_ != State::Edit) return;
+    if (state_ != State::Insert && state_ != State::Edit)
+        return;
     const ResultColumns& columns = *columns_;
     std::vector<std::size_t> changed;
     for (std::size_t i = 0; i < assigned_.size(); ++i) {
-        if (assigned_[i]) changed.push_back(i);
+        if (assigned_[i])
+            changed.push_back(i);
     }
     std::string sql;
     if (state_ == State::Insert) {
@@ -272,7 +288,8 @@ void Query::Post() {
         for (std::size_t column : changed) {
             BindValue(stmt, index++, editBuffer_[column], columns.kinds[column]);
         }
-        if (state_ == State::Edit) sqlite3_bind_int64(stmt, index, rowIds_[current_]);
+        if (state_ == State::Edit)
+            sqlite3_bind_int64(stmt, index, rowIds_[current_]);
         CheckSqlite(connection_.Handle(), sqlite3_step(stmt), sql);
     }
     if (state_ == State::Insert) {
@@ -300,7 +317,8 @@ void Query::Cancel() {
 void Query::Delete() {
     RequireEditable();
     Cancel();
-    if (rows_.empty()) throw DatabaseError(sql_ + ": 没有可删除的记录");
+    if (rows_.empty())
+        throw DatabaseError(sql_ + ": 没有可删除的记录");
     const std::string sql = "delete from " + QuoteName(table_) + " where rowid = ?";
     PreparedStatement& p = connection_.PreparedNative(sql);
     {
@@ -310,7 +328,8 @@ void Query::Delete() {
     }
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(current_));
     rowIds_.erase(rowIds_.begin() + static_cast<std::ptrdiff_t>(current_));
-    if (current_ >= rows_.size() && current_ > 0) --current_;
+    if (current_ >= rows_.size() && current_ > 0)
+        --current_;
     eof_ = rows_.empty();
     bof_ = rows_.empty();
 }

@@ -14,8 +14,8 @@ namespace {
 using K = ColumnKind;
 
 std::vector<ColumnDefinition> TicketHeaderColumns() {
-    return {{"发票编号", K::Text}, {"应收", K::Currency},  {"实收", K::Currency},
-            {"找零", K::Currency}, {"日期", K::DateTime},  {"发票标识", K::Text},
+    return {{"发票编号", K::Text}, {"应收", K::Currency}, {"实收", K::Currency},
+            {"找零", K::Currency}, {"日期", K::DateTime}, {"发票标识", K::Text},
             {"条形码", K::Text},   {"发票代码", K::Text}};
 }
 
@@ -29,9 +29,11 @@ std::string CreateTableSql(const TableDefinition& table) {
     std::string sql = "create table " + table.name + " (";
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         const auto& c = table.columns[i];
-        if (i > 0) sql += ", ";
+        if (i > 0)
+            sql += ", ";
         sql += c.name + " " + std::string(DeclaredTypeOf(c.kind));
-        if (c.kind == K::Text) sql += " collate nocase";
+        if (c.kind == K::Text)
+            sql += " collate nocase";
     }
     return sql + ")";
 }
@@ -60,7 +62,8 @@ void CreateDatabase(const std::filesystem::path& file, const std::vector<TableDe
         ExecuteScript(connection.Handle(), CreateTableSql(table));
         CreateStationIndexes(connection, table.name);
     }
-    if (fillRows) fillRows(connection);
+    if (fillRows)
+        fillRows(connection);
     transaction.Commit();
 }
 
@@ -76,7 +79,10 @@ const std::vector<TableDefinition>& GoodsTables() {
           {"Price", K::Currency},
           {"Price1", K::Currency}}},
         {"GoodsIDList",
-         {{"GoodsBarID", K::Text}, {"GoodsID", K::Text}, {"Type", K::Integer}, {"Optime", K::DateTime}}},
+         {{"GoodsBarID", K::Text},
+          {"GoodsID", K::Text},
+          {"Type", K::Integer},
+          {"Optime", K::DateTime}}},
     };
     return tables;
 }
@@ -116,8 +122,10 @@ const std::vector<IndexDefinition>& StationIndexes() {
 void CreateStationIndexes(Connection& connection, const std::string& table) {
     std::string wanted = FoldCase(table);
     for (const auto& index : StationIndexes()) {
-        if (FoldCase(index.table) != wanted) continue;
-        ExecuteScript(connection.Handle(), std::string("create ") + (index.unique ? "unique " : "") +
+        if (FoldCase(index.table) != wanted)
+            continue;
+        ExecuteScript(connection.Handle(), std::string("create ") +
+                                               (index.unique ? "unique " : "") +
                                                "index if not exists " + index.name + " on " +
                                                table + "(" + index.column + ")");
     }

@@ -5,7 +5,8 @@
 namespace pos::data {
 
 void CheckSqlite(sqlite3* db, int rc, const std::string& what) {
-    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
+        return;
     std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     throw DatabaseError(what + ": " + message);
 }
@@ -15,7 +16,8 @@ StatementHandle Prepare(sqlite3* db, const std::string& sql) {
     int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
     StatementHandle stmt(raw);
     CheckSqlite(db, rc, sql);
-    if (!stmt) throw DatabaseError(sql + ": empty statement");
+    if (!stmt)
+        throw DatabaseError(sql + ": empty statement");
     return stmt;
 }
 

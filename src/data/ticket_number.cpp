@@ -9,21 +9,26 @@ std::string FormatTicketNumber(const std::string& prefix, std::int64_t counter) 
     return prefix + FormatTicketCounter(counter);
 }
 
-std::string TicketNumber::Text() const { return FormatTicketNumber(prefix, counter); }
+std::string TicketNumber::Text() const {
+    return FormatTicketNumber(prefix, counter);
+}
 
 std::optional<TicketNumber> LoadNextTicketNumber(Connection& sales) {
     Query q(sales);
     q.SetSql("select * from Ticknum");
     q.Open();
-    if (q.RecordCount() == 0) return std::nullopt;
-    return TicketNumber{q.FieldByName("发票号").AsText(), q.FieldByName("发票号数").AsInteger() + 1};
+    if (q.RecordCount() == 0)
+        return std::nullopt;
+    return TicketNumber{q.FieldByName("发票号").AsText(),
+                        q.FieldByName("发票号数").AsInteger() + 1};
 }
 
 bool SaveTicketCounter(Connection& sales, const TicketNumber& number) {
     Query q(sales);
     q.SetSql("select * from Ticknum");
     q.Open();
-    if (q.RecordCount() == 0) return false;
+    if (q.RecordCount() == 0)
+        return false;
     q.Edit();
     q.SetField("发票号", number.prefix);
     q.SetField("发票号数", static_cast<long long>(number.counter));

@@ -4,10 +4,13 @@
 
 namespace pos::data {
 
-Transaction::Transaction(Connection& connection) : connection_(connection) { connection_.Begin(); }
+Transaction::Transaction(Connection& connection) : connection_(connection) {
+    connection_.Begin();
+}
 
 Transaction::~Transaction() {
-    if (!open_) return;
+    if (!open_)
+        return;
     try {
         connection_.Rollback();
     } catch (...) {

@@ -17,9 +17,11 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 
 std::string_view WithoutYuanSign(std::string_view text) {
     std::size_t start = text.find_first_not_of(' ');
-    if (start == std::string_view::npos) return text;
+    if (start == std::string_view::npos)
+        return text;
     text.remove_prefix(start);
-    if (text.substr(0, kYuanSign.size()) == kYuanSign) text.remove_prefix(kYuanSign.size());
+    if (text.substr(0, kYuanSign.size()) == kYuanSign)
+        text.remove_prefix(kYuanSign.size());
     return text;
 }
 
@@ -28,7 +30,8 @@ std::string GeneralText(double v) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.15g", v);
     std::string s = buf;
-    if (s.find_first_of("eEni") != std::string::npos) return ShortestText(v);
+    if (s.find_first_of("eEni") != std::string::npos)
+        return ShortestText(v);
     return ShortestText(ToFloat(s));
 }
 
@@ -74,20 +77,17 @@ double Value::AsFloat() const {
 }
 
 std::int64_t Value::AsInteger() const {
-    return std::visit(Overloaded{
-                          [](std::monostate) { return std::int64_t{0}; },
-                          [](const std::string& s) { return std::int64_t{ToInteger(s)}; },
-                          [](Money m) {
-                              return m.Units() / Money::kUnitsPerOne;
-                          },
-                          [](double d) { return static_cast<std::int64_t>(std::llround(d)); },
-                          [](std::int64_t i) { return i; },
-                          [](DateTime) -> std::int64_t {
-                              throw ConversionError("日期不能作为整数");
-                          },
-                          [](bool b) { return std::int64_t{b ? -1 : 0}; },
-                      },
-                      storage_);
+    return std::visit(
+        Overloaded{
+            [](std::monostate) { return std::int64_t{0}; },
+            [](const std::string& s) { return std::int64_t{ToInteger(s)}; },
+            [](Money m) { return m.Units() / Money::kUnitsPerOne; },
+            [](double d) { return static_cast<std::int64_t>(std::llround(d)); },
+            [](std::int64_t i) { return i; },
+            [](DateTime) -> std::int64_t { throw ConversionError("日期不能作为整数"); },
+            [](bool b) { return std::int64_t{b ? -1 : 0}; },
+        },
+        storage_);
 }
 
 DateTime Value::AsDateTime() const {
@@ -95,7 +95,8 @@ DateTime Value::AsDateTime() const {
                           [](std::monostate) { return DateTime(); },
                           [](const std::string& s) {
                               auto t = DateTime::Parse(s);
-                              if (!t) throw ConversionError("\"" + s + "\" 不是有效的日期时间");
+                              if (!t)
+                                  throw ConversionError("\"" + s + "\" 不是有效的日期时间");
                               return *t;
                           },
                           [](DateTime t) { return t; },
@@ -110,7 +111,8 @@ bool Value::AsBool() const {
     return std::visit(Overloaded{
                           [](std::monostate) { return false; },
                           [](const std::string& s) {
-                              if (s == "True" || s == "true" || s == "1") return true;
+                              if (s == "True" || s == "true" || s == "1")
+                                  return true;
                               if (s == "False" || s == "false" || s == "0" || s.empty()) {
                                   return false;
                               }

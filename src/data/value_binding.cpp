@@ -30,8 +30,10 @@ void Check(sqlite3_stmt* stmt, int rc) {
 }  // namespace
 
 Value ConvertToKind(const Value& value, ColumnKind kind) {
-    if (value.IsNull()) return value;
-    if (kind != ColumnKind::Text && IsEmptyText(value)) return Value();
+    if (value.IsNull())
+        return value;
+    if (kind != ColumnKind::Text && IsEmptyText(value))
+        return Value();
     switch (kind) {
         case ColumnKind::Text:
             return Value(value.AsText());
@@ -80,7 +82,8 @@ void BindValue(sqlite3_stmt* stmt, int index, const Value& original,
 
 Value ReadColumn(sqlite3_stmt* stmt, int i, std::optional<ColumnKind> kind) {
     int type = sqlite3_column_type(stmt, i);
-    if (type == SQLITE_NULL) return Value();
+    if (type == SQLITE_NULL)
+        return Value();
     if (!kind) {
         switch (type) {
             case SQLITE_INTEGER:
@@ -95,21 +98,25 @@ Value ReadColumn(sqlite3_stmt* stmt, int i, std::optional<ColumnKind> kind) {
         case ColumnKind::Text:
             return Value(ColumnText(stmt, i));
         case ColumnKind::Currency:
-            if (type == SQLITE_INTEGER) return Value(Money::FromUnits(sqlite3_column_int64(stmt, i)));
+            if (type == SQLITE_INTEGER)
+                return Value(Money::FromUnits(sqlite3_column_int64(stmt, i)));
             if (type == SQLITE_FLOAT) {
                 return Value(Money::FromUnits(std::llround(sqlite3_column_double(stmt, i))));
             }
             return Value(ToMoney(ColumnText(stmt, i)));
         case ColumnKind::Float:
-            if (type == SQLITE_TEXT) return Value(ToFloat(ColumnText(stmt, i)));
+            if (type == SQLITE_TEXT)
+                return Value(ToFloat(ColumnText(stmt, i)));
             return Value(sqlite3_column_double(stmt, i));
         case ColumnKind::Integer:
-            if (type == SQLITE_TEXT) return Value(static_cast<long long>(ToInteger(ColumnText(stmt, i))));
+            if (type == SQLITE_TEXT)
+                return Value(static_cast<long long>(ToInteger(ColumnText(stmt, i))));
             return Value(static_cast<long long>(sqlite3_column_int64(stmt, i)));
         case ColumnKind::DateTime: {
             std::string text = ColumnText(stmt, i);
             auto t = DateTime::Parse(text);
-            if (!t) throw ConversionError("\"" + text + "\" 不是有效的日期时间");
+            if (!t)
+                throw ConversionError("\"" + text + "\" 不是有效的日期时间");
             return Value(*t);
         }
         case ColumnKind::Boolean:

@@ -8,7 +8,9 @@ namespace {
 
 TEST(Gbk, ConvertsBothWaysAndCountsBytes) {
     EXPECT_EQ(ToGbk("恒远"), "\xBA\xE3\xD4\xB6");
-    EXPECT_EQ(ToGbk("￥12.50"), "\xA3\xA4" "12.50");
+    EXPECT_EQ(ToGbk("￥12.50"),
+              "\xA3\xA4"
+              "12.50");
     EXPECT_EQ(FromGbk("\xBA\xE3\xD4\xB6"), "恒远");
     EXPECT_EQ(GbkLength("ABCDEFG可乐"), 11u);
     EXPECT_EQ(GbkLength(""), 0u);
@@ -16,8 +18,8 @@ TEST(Gbk, ConvertsBothWaysAndCountsBytes) {
 
 TEST(Gbk, WhatGbkCannotHoldBecomesAQuestionMark) {
     EXPECT_EQ(ToGbk("a😀b"), "a?b");
-    EXPECT_EQ(ToGbk("x\xFFy"), "x?y");          // not UTF-8 at all
-    EXPECT_EQ(ToGbk("可\xE5"), "\xBF\xC9?");     // truncated sequence at the end
+    EXPECT_EQ(ToGbk("x\xFFy"), "x?y");        // not UTF-8 at all
+    EXPECT_EQ(ToGbk("可\xE5"), "\xBF\xC9?");  // truncated sequence at the end
     EXPECT_EQ(FromGbk("a\xFF"), "a\xEF\xBF\xBD");
 }
 

@@ -12,10 +12,17 @@ TEST(Money, ParsesExactlyAndRoundsToFourDecimalsHalfEven) {
         const char* text;
         std::int64_t units;
     } cases[] = {
-        {"12.50", 125000},      {"-0.5", -5000},        {"0.00005", 0},
-        {"0.00015", 2},         {"0.000151", 2},        {"0.00025", 2},
-        {"1e3", 10000000},      {" 7 ", 70000},         {"+3.", 30000},
-        {".25", 2500},          {"0.99999999999999999999995", 10000},
+        {"12.50", 125000},
+        {"-0.5", -5000},
+        {"0.00005", 0},
+        {"0.00015", 2},
+        {"0.000151", 2},
+        {"0.00025", 2},
+        {"1e3", 10000000},
+        {" 7 ", 70000},
+        {"+3.", 30000},
+        {".25", 2500},
+        {"0.99999999999999999999995", 10000},
     };
     for (const auto& c : cases) {
         auto m = Money::Parse(c.text);
@@ -36,9 +43,15 @@ TEST(Money, TextsRoundHalvesToEven) {
         const char* plain;
         const char* yuan;
     } cases[] = {
-        {"0.8415", "0.84", "￥0.84"}, {"0.125", "0.12", "￥0.12"}, {"0.135", "0.14", "￥0.14"},
-        {"11.106", "11.11", "￥11.11"}, {"2.5", "2.50", "￥2.50"},  {"-0.125", "-0.12", "￥-0.12"},
-        {"-0.001", "0.00", "￥0.00"},   {"0", "0.00", "￥0.00"},   {"123456.785", "123456.78", "￥123456.78"},
+        {"0.8415", "0.84", "￥0.84"},
+        {"0.125", "0.12", "￥0.12"},
+        {"0.135", "0.14", "￥0.14"},
+        {"11.106", "11.11", "￥11.11"},
+        {"2.5", "2.50", "￥2.50"},
+        {"-0.125", "-0.12", "￥-0.12"},
+        {"-0.001", "0.00", "￥0.00"},
+        {"0", "0.00", "￥0.00"},
+        {"123456.785", "123456.78", "￥123456.78"},
     };
     for (const auto& c : cases) {
         Money m = ToMoney(c.amount);
@@ -68,10 +81,10 @@ TEST(Money, WorkedFiguresOfLinePricing) {
 }
 
 TEST(Money, ProductsAndQuotientsRoundHalfEvenAtFourDecimals) {
-    EXPECT_EQ(Money::FromUnits(1).Times(0.5).Units(), 0);     // 0.00005 -> 0.0000
-    EXPECT_EQ(Money::FromUnits(3).Times(0.5).Units(), 2);     // 0.00015 -> 0.0002
-    EXPECT_EQ(Money::FromUnits(5).DividedBy(2).Units(), 2);   // 2.5 units -> 2
-    EXPECT_EQ(Money::FromUnits(7).DividedBy(2).Units(), 4);   // 3.5 units -> 4
+    EXPECT_EQ(Money::FromUnits(1).Times(0.5).Units(), 0);    // 0.00005 -> 0.0000
+    EXPECT_EQ(Money::FromUnits(3).Times(0.5).Units(), 2);    // 0.00015 -> 0.0002
+    EXPECT_EQ(Money::FromUnits(5).DividedBy(2).Units(), 2);  // 2.5 units -> 2
+    EXPECT_EQ(Money::FromUnits(7).DividedBy(2).Units(), 4);  // 3.5 units -> 4
     EXPECT_EQ(Money::FromUnits(-7).DividedBy(2).Units(), -4);
     // 0.1 * 3 is exactly 0.3 in money, not 0.30000000000000004.
     EXPECT_EQ(ToMoney("0.1").Times(3.0).Units(), 3000);

@@ -12,12 +12,18 @@ TEST(NumberText, FloatFormatsRoundHalvesAwayFromZero) {
         const char* weight;    // 0.000
         const char* plain;     // 0.00
     } cases[] = {
-        {2.50, "2.5", "2.500", "2.50"},       {1.23456, "1.235", "1.235", "1.23"},
-        {1.0005, "1.001", "1.001", "1.00"},   {0.125, "0.125", "0.125", "0.13"},
-        {-0.125, "-0.125", "-0.125", "-0.13"}, {1.234, "1.234", "1.234", "1.23"},
-        {3, "3", "3.000", "3.00"},            {0.0004, "0", "0.000", "0.00"},
-        {-0.0004, "0", "0.000", "0.00"},      {1000, "1000", "1000.000", "1000.00"},
-        {2.675, "2.675", "2.675", "2.68"},    {12.34, "12.34", "12.340", "12.34"},
+        {2.50, "2.5", "2.500", "2.50"},
+        {1.23456, "1.235", "1.235", "1.23"},
+        {1.0005, "1.001", "1.001", "1.00"},
+        {0.125, "0.125", "0.125", "0.13"},
+        {-0.125, "-0.125", "-0.125", "-0.13"},
+        {1.234, "1.234", "1.234", "1.23"},
+        {3, "3", "3.000", "3.00"},
+        {0.0004, "0", "0.000", "0.00"},
+        {-0.0004, "0", "0.000", "0.00"},
+        {1000, "1000", "1000.000", "1000.00"},
+        {2.675, "2.675", "2.675", "2.68"},
+        {12.34, "12.34", "12.340", "12.34"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatQuantity(c.value), c.quantity) << c.value;
@@ -31,12 +37,27 @@ TEST(NumberText, ParseFloatAcceptsWhatTheStationAccepts) {
         const char* text;
         std::optional<double> value;
     } cases[] = {
-        {"3", 3.0},        {"12.75", 12.75},   {"-2", -2.0},      {"1e5", 1e5},
-        {" 2.5 ", 2.5},    {".5", 0.5},        {"5.", 5.0},       {"+1", 1.0},
-        {"00", 0.0},       {"0.0", 0.0},       {"1E-2", 0.01},    {"", std::nullopt},
-        {"-", std::nullopt}, {"abc", std::nullopt}, {"1,5", std::nullopt},
-        {"1.2.3", std::nullopt}, {"1e", std::nullopt}, {"inf", std::nullopt},
-        {"nan", std::nullopt}, {"0x1A", std::nullopt}, {"1e999", std::nullopt},
+        {"3", 3.0},
+        {"12.75", 12.75},
+        {"-2", -2.0},
+        {"1e5", 1e5},
+        {" 2.5 ", 2.5},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"+1", 1.0},
+        {"00", 0.0},
+        {"0.0", 0.0},
+        {"1E-2", 0.01},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"abc", std::nullopt},
+        {"1,5", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1e", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"0x1A", std::nullopt},
+        {"1e999", std::nullopt},
         {"１２", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -49,10 +70,18 @@ TEST(NumberText, ParseIntegerIsDigitsWithOptionalSign) {
         const char* text;
         std::optional<std::int32_t> value;
     } cases[] = {
-        {"30", 30},         {"-5", -5},          {"+7", 7},          {"0", 0},
-        {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
-        {"2147483648", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt},
-        {" 3", std::nullopt}, {"3.0", std::nullopt}, {"1e2", std::nullopt},
+        {"30", 30},
+        {"-5", -5},
+        {"+7", 7},
+        {"0", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {" 3", std::nullopt},
+        {"3.0", std::nullopt},
+        {"1e2", std::nullopt},
         {"99999999999999999999", std::nullopt},
     };
     for (const auto& c : cases) {

@@ -148,7 +148,9 @@ void AddTicket(Connection& sales, const std::string& header, const std::string& 
     }
 }
 
-std::string Number(int n) { return FormatTicketCounter(n); }
+std::string Number(int n) {
+    return FormatTicketCounter(n);
+}
 
 void SeedSales(Connection& sales) {
     AddTicket(sales, "select top 1 * from maintick", "select top 1 * from tick", Number(1),
@@ -182,7 +184,8 @@ struct World {
     }
     std::vector<std::string> Column(Query& q, const std::string& field) {
         std::vector<std::string> out;
-        for (q.First(); !q.Eof(); q.Next()) out.push_back(q.FieldByName(field).AsText());
+        for (q.First(); !q.Eof(); q.Next())
+            out.push_back(q.FieldByName(field).AsText());
         return out;
     }
     std::set<std::string> ColumnSet(Query& q, const std::string& field) {
@@ -213,12 +216,17 @@ struct StatementCase {
     Check check;
 };
 
-std::set<std::string> S(std::initializer_list<std::string> v) { return v; }
+std::set<std::string> S(std::initializer_list<std::string> v) {
+    return v;
+}
 
 std::vector<StatementCase> Cases() {
     const std::string join = kStatements[46];
     auto lookupBoth = [](const std::string& sql) {
-        return StatementCase{sql, true, true, nullptr,
+        return StatementCase{sql,
+                             true,
+                             true,
+                             nullptr,
                              [](Query& q) {
                                  q.SetParam("x", "1001");
                                  q.SetParam("y", "1001");
@@ -229,7 +237,11 @@ std::vector<StatementCase> Cases() {
                              }};
     };
     auto byKey = [](const std::string& sql) {
-        return StatementCase{sql, true, true, nullptr, [](Query& q) { q.SetParam("x", "abc"); },
+        return StatementCase{sql,
+                             true,
+                             true,
+                             nullptr,
+                             [](Query& q) { q.SetParam("x", "abc"); },
                              [](World&, Query& q) {
                                  // Text compares without regard to case: "abc" finds "ABC".
                                  ASSERT_EQ(q.RecordCount(), 1);
@@ -262,7 +274,9 @@ std::vector<StatementCase> Cases() {
              q.SetParam("x", "%可乐%");
              q.SetParam("z", "%可乐%");
          },
-         [](World& w, Query& q) { EXPECT_EQ(w.ColumnSet(q, "GoodsID"), S({"1001", "ABC"})); }},
+         [](World& w, Query& q) {
+             EXPECT_EQ(w.ColumnSet(q, "GoodsID"), S({"1001", "ABC"}));
+         }},
         lookupBoth(kStatements[4]),
         byKey(kStatements[5]),
         {kStatements[6], true, true, nullptr,
@@ -308,7 +322,7 @@ std::vector<StatementCase> Cases() {
              q.Open();
              ASSERT_EQ(q.RecordCount(), 1);
              EXPECT_EQ(q.FieldNames(), (std::vector<std::string>{"GoodsID", "Code", "GdsName",
-                                                                "Unit", "Price", "Price1"}));
+                                                                 "Unit", "Price", "Price1"}));
              EXPECT_EQ(q.FieldByName("Price1").AsMoney(), ToMoney("2.50"));
          }},
         {kStatements[13], true, false, prepareTempGoods, nullptr,
@@ -419,8 +433,9 @@ std::vector<StatementCase> Cases() {
         {kStatements[37], false, true,
          [](World& w) {
              for (int i = 0; i < 5; ++i) {
-                 AddTicket(w.sales, "select top 1 * from tempMTick", "select top 10 * from temptick",
-                           Number(20 + i), DateTime::FromCivil(2026, 4, 3));
+                 AddTicket(w.sales, "select top 1 * from tempMTick",
+                           "select top 10 * from temptick", Number(20 + i),
+                           DateTime::FromCivil(2026, 4, 3));
              }
          },
          nullptr, [](World&, Query& q) { EXPECT_EQ(q.RecordCount(), 10); }},
@@ -504,8 +519,10 @@ std::vector<StatementCase> Cases() {
 
 TEST(StatementTable, EveryStatementHasACase) {
     std::set<std::string> covered;
-    for (const auto& c : Cases()) covered.insert(c.sql);
-    for (const char* sql : kStatements) EXPECT_TRUE(covered.count(sql)) << sql;
+    for (const auto& c : Cases())
+        covered.insert(c.sql);
+    for (const char* sql : kStatements)
+        EXPECT_TRUE(covered.count(sql)) << sql;
     EXPECT_EQ(covered.size(), std::size(kStatements));
 }
 
@@ -515,10 +532,12 @@ TEST_P(StatementEffect, RunsWithItsEffect) {
     const StatementCase c = Cases()[GetParam()];
     SCOPED_TRACE(c.sql);
     World world;
-    if (c.before) c.before(world);
+    if (c.before)
+        c.before(world);
     Query q(c.goods ? world.goods : world.sales);
     q.SetSql(c.sql);
-    if (c.params) c.params(q);
+    if (c.params)
+        c.params(q);
     if (c.opens) {
         q.Open();
     } else {

@@ -22,7 +22,9 @@ data::StationDatabases& StationFolder::Databases() {
     return *databases_;
 }
 
-std::string StationFolder::PrinterBytes() const { return ReadFileBytes(File("lpt1")); }
+std::string StationFolder::PrinterBytes() const {
+    return ReadFileBytes(File("lpt1"));
+}
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

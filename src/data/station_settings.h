@@ -1,0 +1,93 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data/ini_file.h"
+
+namespace pos {
+
+// Where each setting lives in setup.ini. Names are matched without regard to case.
+namespace setup_key {
+struct Key {
+    std::string_view section;
+    std::string_view name;
+};
+inline constexpr Key kCompanyName{"Companyinfo", "Name"};
+inline constexpr Key kCompanyAddress{"Companyinfo", "Address"};
+inline constexpr Key kCompanyTel{"Companyinfo", "TelNum"};
+inline constexpr Key kScaleLabelFormat{"style", "codestyle"};
+inline constexpr Key kPrinterWidth{"PrinterSetup", "PrinterStyle"};
+inline constexpr Key kPrintMode{"PrinterSetup", "printstyle"};
+inline constexpr Key kAutoCutPaper{"PrinterSetup", "AutoCutPaper"};
+inline constexpr Key kDisplayPort{"ClientLED", "Port"};
+inline constexpr Key kDisplayBaud{"ClientLED", "Baud"};
+inline constexpr Key kDrawerInUse{"MoneyBox", "Use"};
+inline constexpr Key kTenderMayFallShort{"INALL", "Pay"};
+inline constexpr Key kKeepDays{"Day", "days"};
+}  // namespace setup_key
+
+// Values the station writes and tests for; compared exactly.
+inline constexpr std::string_view kSettingYes = "是";
+inline constexpr std::string_view kSettingNo = "否";
+inline constexpr std::string_view kPortNotUsed = "不使用";
+inline constexpr std::string_view kPrintInstantly = "即时打印";
+inline constexpr std::string_view kPrintAtSettlement = "结算打印";
+inline constexpr std::string_view kNarrowPrinter = "32";
+inline constexpr std::string_view kLabelCarriesWeight = "重量";
+inline constexpr std::string_view kLabelCarriesTotalPrice = "总价";
+
+inline std::string ReadSetting(const IniFile& ini, setup_key::Key key) {
+    return ini.ReadString(key.section, key.name);
+}
+inline void WriteSetting(IniFile& ini, setup_key::Key key, std::string_view value) {
+    ini.WriteString(key.section, key.name, value);
+}
+
+// The settings the station holds in memory. Texts are the raw values of the file.
+struct StationSettings {
+    std::string PrintMode;
+    std::string PrinterWidth;
+    std::string ScaleLabelFormat;
+    std::string CompanyName;
+    std::string CompanyAddress;
+    std::string CompanyTel;
+    bool AutoCutPaper = false;
+    bool DrawerInUse = false;
+    bool TenderMustCover = true;
+    bool DisplayInUse = false;
+    int DisplayPort = 0;
+    int DisplayBaud = 0;
+};
+
+// The start-up reading: everything but the customer display and the days to keep.
+StationSettings LoadStationSettings(const IniFile& ini);
+
+// The customer display, read at each cashier login. A port other than the ones
+// the console writes, or a missing or unusable baud rate, leaves the display off
+// rather than failing the login; DisplayPort and DisplayBaud change only when
+// the display is in use.
+void ReadDisplaySettings(const IniFile& ini, StationSettings& settings);
+
+// Days of sales to keep, read at shut-down. nullopt when the value is not a whole
+// number (empty and absent included): then nothing is purged.
+std::optional<int> ReadKeepDays(const IniFile& ini);
+
+inline bool UsesNarrowLayout(const StationSettings& s) {
+    return s.PrinterWidth == kNarrowPrinter;
+}
+inline bool PrintsInstantly(const StationSettings& s) {
+    return s.PrintMode == kPrintInstantly;
+}
+inline bool PrintsAtSettlement(const StationSettings& s) {
+    return s.PrintMode == kPrintAtSettlement;
+}
+inline bool LabelCarriesWeight(const StationSettings& s) {
+    return s.ScaleLabelFormat == kLabelCarriesWeight;
+}
+inline bool LabelCarriesTotalPrice(const StationSettings& s) {
+    return s.ScaleLabelFormat == kLabelCarriesTotalPrice;
+}
+
+}  // namespace pos

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pos {
+
+enum class BoxIcon { Error, Information, Question, Warning };
+enum class BoxButtons { Ok, YesNo };
+enum class BoxAnswer { Ok, Yes, No };
+
+// One modal message box: caption, text (UTF-8), icon and buttons.
+struct Box {
+    std::string caption;
+    std::string text;
+    BoxIcon icon = BoxIcon::Information;
+    BoxButtons buttons = BoxButtons::Ok;
+};
+
+// The station's message boxes, passed to whoever needs to tell or ask the user,
+// so tests can read what was shown and answer questions.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+
+    // Shows the box modally and returns the button pressed.
+    virtual BoxAnswer Show(const Box& box) = 0;
+
+    // A Yes/No question; any answer but Yes is a no.
+    bool Ask(std::string_view caption, std::string_view text, BoxIcon icon = BoxIcon::Question);
+    void Inform(std::string_view caption, std::string_view text);
+    void Error(std::string_view caption, std::string_view text);
+};
+
+}  // namespace pos

@@ -1,0 +1,44 @@
+#include "platform/ui/qt_message_boxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace pos {
+namespace {
+
+QMessageBox::Icon ToQt(BoxIcon icon) {
+    switch (icon) {
+        case BoxIcon::Error:
+            return QMessageBox::Critical;
+        case BoxIcon::Information:
+            return QMessageBox::Information;
+        case BoxIcon::Question:
+            return QMessageBox::Question;
+        case BoxIcon::Warning:
+            return QMessageBox::Warning;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+BoxAnswer QtMessageBoxes::Show(const Box& box) {
+    QMessageBox dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QString::fromStdString(box.caption));
+    // Texts may carry file names or system messages; never read them as markup.
+    dialog.setTextFormat(Qt::PlainText);
+    dialog.setText(QString::fromStdString(box.text));
+    dialog.setIcon(ToQt(box.icon));
+    if (box.buttons == BoxButtons::YesNo) {
+        dialog.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        dialog.setDefaultButton(QMessageBox::Yes);
+        dialog.setEscapeButton(QMessageBox::No);
+        return dialog.exec() == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No;
+    }
+    dialog.setStandardButtons(QMessageBox::Ok);
+    dialog.exec();
+    return BoxAnswer::Ok;
+}
+
+}  // namespace pos

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/message_boxes.h"
+
+namespace pos {
+
+// Message boxes as the desktop shows them, over the active window.
+class QtMessageBoxes : public MessageBoxes {
+public:
+    BoxAnswer Show(const Box& box) override;
+};
+
+}  // namespace pos

@@ -1,0 +1,144 @@
+#include "data/connection.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+
+#include "data/database_error.h"
+#include "data/query.h"
+#include "data/schema.h"
+#include "data/station_databases.h"
+#include "support/station_folder_fixture.h"
+
+namespace pos::data {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFileBytes;
+using test::StationFolder;
+
+std::set<std::string> Listing(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(Connection, DataSourceIsTakenFromTheConnectionString) {
+    EXPECT_EQ(Connection::DataSourceOf(kGoodsConnectionString), "J3001997.mdb");
+    EXPECT_EQ(Connection::DataSourceOf(kSalesConnectionString), "LXdata.mdb");
+    EXPECT_EQ(Connection::DataSourceOf("data source = x.db ; Mode=1"), "x.db");
+    EXPECT_EQ(Connection::DataSourceOf("Provider=x"), "");
+}
+
+TEST(Connection, BothFilesOpenWithWalAndFullSync) {
+    StationFolder folder;
+    auto& dbs = folder.Databases();
+    for (Connection* c : {&dbs.goods, &dbs.sales}) {
+        auto mode = Prepare(c->Handle(), "pragma journal_mode");
+        ASSERT_EQ(sqlite3_step(mode.get()), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0)), "wal");
+        auto sync = Prepare(c->Handle(), "pragma synchronous");
+        ASSERT_EQ(sqlite3_step(sync.get()), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(sync.get(), 0), 2);  // FULL
+    }
+    EXPECT_EQ(dbs.goods.FilePath().filename(), "J3001997.mdb");
+}
+
+// Each broken station folder makes the open fail as a whole, leaves every file
+// byte for byte as it was, and creates no file.
+struct BrokenFolder {
+    const char* name;
+    std::function<void(const fs::path&)> breakIt;
+};
+
+class FailedOpen : public ::testing::TestWithParam<BrokenFolder> {};
+
+TEST_P(FailedOpen, FailsAsAWholeAndChangesNothing) {
+    StationFolder folder;
+    GetParam().breakIt(folder.Dir());
+    auto before = Listing(folder.Dir());
+    std::map<std::string, std::string> bytes;
+    for (const auto& name : before) {
+        if (fs::is_regular_file(folder.Dir() / name))
+            bytes[name] = ReadFileBytes(folder.Dir() / name);
+    }
+
+    StationDatabases dbs;
+    EXPECT_THROW(OpenStationDatabases(dbs, folder.Dir()), DatabaseError);
+    EXPECT_FALSE(dbs.goods.IsOpen());
+    EXPECT_FALSE(dbs.sales.IsOpen());
+
+    EXPECT_EQ(Listing(folder.Dir()), before);
+    for (const auto& [name, content] : bytes) {
+        EXPECT_EQ(ReadFileBytes(folder.Dir() / name), content) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BrokenFolders, FailedOpen,
+    ::testing::Values(
+        BrokenFolder{"GoodsMissing", [](const fs::path& d) { fs::remove(d / "J3001997.mdb"); }},
+        BrokenFolder{"SalesMissing", [](const fs::path& d) { fs::remove(d / "LXdata.mdb"); }},
+        BrokenFolder{
+            "GoodsNotADatabase",
+            [](const fs::path& d) { WriteBytes(d / "J3001997.mdb", std::string(4096, 'x')); }},
+        BrokenFolder{"SalesNotADatabase",
+                     [](const fs::path& d) {
+                         WriteBytes(d / "LXdata.mdb", "Standard Jet DB\0 not sqlite at all");
+                     }},
+        BrokenFolder{"SalesEmptyFile", [](const fs::path& d) { WriteBytes(d / "LXdata.mdb", ""); }},
+        BrokenFolder{"GoodsIsADirectory",
+                     [](const fs::path& d) {
+                         fs::remove(d / "J3001997.mdb");
+                         fs::create_directory(d / "J3001997.mdb");
+                     }},
+        BrokenFolder{"FilesSwapped",
+                     [](const fs::path& d) {
+                         fs::rename(d / "J3001997.mdb", d / "tmp");
+                         fs::rename(d / "LXdata.mdb", d / "J3001997.mdb");
+                         fs::rename(d / "tmp", d / "LXdata.mdb");
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Permission bits do not stop root, so the read-only case runs in a child
+// process that has given up root.
+TEST(Connection, AReadOnlyFileFailsTheOpen) {
+    StationFolder folder;
+    fs::permissions(folder.Dir(), fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+    fs::permissions(folder.Dir() / "LXdata.mdb",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::string before = ReadFileBytes(folder.Dir() / "LXdata.mdb");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        StationDatabases dbs;
+        try {
+            OpenStationDatabases(dbs, folder.Dir());
+            _exit(1);  // opened: wrong
+        } catch (const DatabaseError&) {
+            _exit(0);
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFileBytes(folder.Dir() / "LXdata.mdb"), before);
+}
+
+}  // namespace
+}  // namespace pos::data

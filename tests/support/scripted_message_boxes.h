@@ -1,0 +1,29 @@
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "platform/message_boxes.h"
+
+namespace pos::test {
+
+// Records every box and answers questions from a queue. A question with an empty
+// queue is answered No and counted, so a test can assert that none slipped by.
+class ScriptedMessageBoxes : public MessageBoxes {
+public:
+    BoxAnswer Show(const Box& box) override;
+
+    void QueueAnswer(BoxAnswer answer) { answers_.push_back(answer); }
+
+    const std::vector<Box>& Shown() const { return shown_; }
+    int UnexpectedQuestions() const { return unexpected_; }
+    // Queued answers no question has taken yet.
+    std::size_t PendingAnswers() const { return answers_.size(); }
+
+private:
+    std::vector<Box> shown_;
+    std::deque<BoxAnswer> answers_;
+    int unexpected_ = 0;
+};
+
+}  // namespace pos::test
