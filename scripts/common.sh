@@ -1,0 +1,45 @@
+# Shared by ./run and ./test: install what is missing, configure and build.
+# shellcheck shell=bash
+
+POS_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    libsqlite3-dev qt6-base-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-wqy-zenhei
+)
+
+pos_missing_packages() {
+    local missing=() p
+    for p in "${POS_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$p")
+        fi
+    done
+    echo "${missing[@]:-}"
+}
+
+pos_install_packages() {
+    local missing
+    missing=$(pos_missing_packages)
+    [ -z "$missing" ] && return 0
+    echo "Installing: $missing"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+            sudo=(sudo)
+        else
+            echo "These Debian packages are missing: $missing" >&2
+            echo "Run this script as root, or install them with: sudo apt-get install $missing" >&2
+            exit 1
+        fi
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    # shellcheck disable=SC2086
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends $missing
+}
+
+pos_build() {
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j "$(nproc)"
+}
