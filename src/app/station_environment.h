@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/date_time.h"
+
+namespace pos {
+
+class MessageBoxes;
+
+// What the station takes from the machine it runs on, passed in so tests can
+// give each run its own folder, lock, printers and clock.
+struct StationEnvironment {
+    MessageBoxes* boxes = nullptr;
+    std::filesystem::path workDir;     // the databases and "lpt1"
+    std::filesystem::path programDir;  // setup.ini
+    std::filesystem::path instanceLockFile = "/tmp/LXPosFF.lock";
+    std::function<std::vector<std::string>()> installedPrinters;
+    std::function<DateTime()> now = [] { return DateTime::Now(); };
+    // Shows the splash for its whole run; empty for none.
+    std::function<void()> showSplash;
+};
+
+}  // namespace pos

@@ -1,0 +1,40 @@
+// The station program: run in the station's folder, no arguments.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFont>
+
+#include "app/startup_texts.h"
+#include "platform/ui/installed_printers.h"
+#include "platform/ui/qt_message_boxes.h"
+#include "platform/ui/station_application.h"
+#include "sale/ui/cashier_window.h"
+
+int main(int argc, char** argv) {
+    pos::StationApplication app(argc, argv);
+    // The application name, not the display name: Qt would append a display
+    // name to every window caption.
+    QCoreApplication::setApplicationName(pos::kApplicationTitle);
+    QFont font = QApplication::font();
+    font.setFamilies({"宋体", "SimSun", "WenQuanYi Zen Hei", "Noto Sans CJK SC"});
+    QApplication::setFont(font);
+
+    pos::QtMessageBoxes boxes;
+    app.SetMessageBoxes(&boxes);
+
+    pos::StationEnvironment environment;
+    environment.boxes = &boxes;
+    environment.workDir = QDir::currentPath().toStdString();
+    environment.programDir = QCoreApplication::applicationDirPath().toStdString();
+    environment.installedPrinters = [] { return pos::InstalledPrinterNames(); };
+
+    pos::TForm1 form(environment);
+    try {
+        if (!form.FormCreate())
+            return form.ExitCode();
+    } catch (const std::exception& e) {
+        boxes.Error("错误", e.what());
+        return 1;
+    }
+    form.showMaximized();
+    return app.exec();
+}

@@ -1,0 +1,379 @@
+// The station's start-up, login loop and shut-down, driven through the real
+// windows with key presses; boxes answered by the scripted message boxes.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <set>
+
+#include "access/password_scramble.h"
+#include "access/ui/login_window.h"
+#include "app/startup_texts.h"
+#include "backoffice/ui/console_window.h"
+#include "checkout/receipt_layout.h"
+#include "common/number_text.h"
+#include "data/ini_file.h"
+#include "data/query.h"
+#include "sale/ui/cashier_window.h"
+#include "support/scripted_message_boxes.h"
+#include "support/station_folder_fixture.h"
+#include "support/ui/modal_script.h"
+
+namespace pos {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ModalScript;
+using test::ScriptedMessageBoxes;
+using test::StationFolder;
+
+// A step that logs in as the role with the password, by typing.
+ModalScript::Action LogIn(const QString& role, const QString& password) {
+    return [role, password](QWidget* w) {
+        auto* login = static_cast<TFormlogin*>(w);
+        login->ComboBox1->lineEdit()->selectAll();
+        test::TypeText(login->ComboBox1->lineEdit(), role);
+        test::TypeAndEnter(login->Edit1, password);
+    };
+}
+
+ModalScript::Action Click(const char* button) {
+    return [button](QWidget* w) { test::Child<QPushButton>(w, button)->click(); };
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    StationEnvironment Environment() {
+        StationEnvironment env;
+        env.boxes = &boxes;
+        env.workDir = folder.Dir();
+        env.programDir = folder.Dir();
+        env.instanceLockFile = lockDir / "LXPosFF.lock";
+        env.installedPrinters = [this] { return printers; };
+        env.now = [this] { return now; };
+        return env;
+    }
+    TForm1& Form() {
+        if (!form)
+            form = std::make_unique<TForm1>(Environment());
+        return *form;
+    }
+    void SetSetting(const char* section, const char* key, const char* value) {
+        IniFile(FindSettingsFile(folder.Dir())).WriteString(section, key, value);
+    }
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.Shown())
+            texts.push_back(box.text);
+        return texts;
+    }
+    bool CashierLogsIn() {
+        ModalScript script;
+        script.Then("TFormlogin", LogIn("收银员", "1111"));
+        return Form().FormCreate();
+    }
+    int Count(const std::string& table) {
+        data::Query q(folder.Sales());
+        q.SetSql("select * from " + table);
+        q.Open();
+        return q.RecordCount();
+    }
+
+    StationFolder folder;
+    ScriptedMessageBoxes boxes;
+    test::TempDir lockDir;
+    std::vector<std::string> printers{"lp0"};
+    DateTime now = DateTime::FromCivil(2026, 3, 31, 10, 0, 0);
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(StartupTest, ACashierLoginReadiesTheCashierWindow) {
+    ASSERT_TRUE(CashierLogsIn());
+    TForm1& f = Form();
+    EXPECT_EQ(f.windowTitle(), "POS收款系统");
+    EXPECT_EQ(f.Label4->text(), "单号:");
+    EXPECT_EQ(f.Label12->text(), "0000000000001");
+    EXPECT_EQ(f.Label5->text(), "2026-03-31 10:00:00");
+    EXPECT_TRUE(f.Timer1->isActive());
+    EXPECT_EQ(f.LoginWindow(), nullptr);  // released
+    EXPECT_EQ(f.ConsoleWindow(), nullptr);
+    ASSERT_TRUE(f.ADOQuery2 && f.ADOQuery4);
+    EXPECT_TRUE(f.ADOQuery2->IsOpen());
+    EXPECT_TRUE(boxes.Shown().empty());
+    // The new installation prints instantly on a 32-column printer: the header is out.
+    EXPECT_EQ(folder.PrinterBytes(), PrintHeader32("恒远超市", "人民路88号", "0571-88886666"));
+}
+
+TEST_F(StartupTest, TheTicketNumberContinuesTheStoredCounter) {
+    data::Query q(folder.Sales());
+    q.SetSql("select * from Ticknum");
+    q.Open();
+    q.Edit();
+    q.SetField("发票号", "NO");
+    q.SetField("发票号数", 41);
+    q.Post();
+    ASSERT_TRUE(CashierLogsIn());
+    EXPECT_EQ(Form().Label12->text(), "NO0000000000042");
+}
+
+TEST_F(StartupTest, SettlementPrintModePrintsNothingAtLogin) {
+    SetSetting("PrinterSetup", "printstyle", "结算打印");
+    ASSERT_TRUE(CashierLogsIn());
+    EXPECT_EQ(folder.PrinterBytes(), "");
+}
+
+TEST_F(StartupTest, AMissingPrinterDoesNotStopTheLogin) {
+    fs::remove(folder.File("lpt1"));
+    fs::create_directory(folder.File("lpt1"));  // nothing can be written there
+    ASSERT_TRUE(CashierLogsIn());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "错误");
+}
+
+TEST_F(StartupTest, NoInstalledPrinterAsksWhetherToQuit) {
+    printers.clear();
+    boxes.QueueAnswer(BoxAnswer::Yes);
+    EXPECT_FALSE(Form().FormCreate());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    const Box& box = boxes.Shown()[0];
+    EXPECT_EQ(box.caption, "警告");
+    EXPECT_EQ(box.icon, BoxIcon::Warning);
+    EXPECT_EQ(box.buttons, BoxButtons::YesNo);
+    EXPECT_EQ(box.text, kNoPrinterQuestion);
+    EXPECT_EQ(std::count(box.text.begin(), box.text.end(), '\n'), 2);
+    EXPECT_NE(box.text.find("\r\n建议你先安装打印机！按任务栏的 \"开始\" 按钮"), std::string::npos);
+}
+
+TEST_F(StartupTest, NoInstalledPrinterAnsweredNoGoesOn) {
+    printers.clear();
+    boxes.QueueAnswer(BoxAnswer::No);
+    EXPECT_TRUE(CashierLogsIn());
+}
+
+TEST_F(StartupTest, ASecondCopyEndsSilently) {
+    auto first = InstanceLock::TryAcquire(lockDir / "LXPosFF.lock");
+    ASSERT_TRUE(first.has_value());
+    printers.clear();  // not even the printer question is asked
+    EXPECT_FALSE(Form().FormCreate());
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(Form().LoginWindow(), nullptr);
+}
+
+TEST_F(StartupTest, ADatabaseThatWillNotOpenEndsTheProgramAndChangesNothing) {
+    fs::remove(folder.File("J3001997.mdb"));
+    std::string sales = test::ReadFileBytes(folder.File("LXdata.mdb"));
+    std::set<fs::path> before(fs::directory_iterator(folder.Dir()), fs::directory_iterator());
+    EXPECT_FALSE(Form().FormCreate());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"连接数据库错误!"});
+    EXPECT_EQ(boxes.Shown()[0].caption, "错误");
+    EXPECT_EQ(boxes.Shown()[0].icon, BoxIcon::Error);
+    std::set<fs::path> after(fs::directory_iterator(folder.Dir()), fs::directory_iterator());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(test::ReadFileBytes(folder.File("LXdata.mdb")), sales);
+}
+
+TEST_F(StartupTest, AnEmptyCounterTableEndsTheProgramBeforeTheLogin) {
+    data::Query q(folder.Sales());
+    q.SetSql("delete from Ticknum");
+    q.Exec();
+    EXPECT_FALSE(Form().FormCreate());  // no login step is scripted: none may appear
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"初始化票号出错,程序即将退出!"});
+}
+
+TEST_F(StartupTest, FiveFailedLoginsInAnyMixEndTheProgram) {
+    ModalScript script;
+    script
+        .Then("TFormlogin", LogIn("收银员 ", "1111"))  // a blank after the role: unknown
+        .Then("TFormlogin", LogIn("收银员", "1112"))
+        .Then("TFormlogin", LogIn("系统管理员", "1111"))
+        .Then("TFormlogin", LogIn("经理", ""))
+        .Then("TFormlogin", LogIn("系统管理员", "88888"));
+    EXPECT_FALSE(Form().FormCreate());
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"没有此用户名!", "密码错误", "密码错误!",
+                                                    "没有此用户名!", "密码错误!"}));
+    for (const auto& box : boxes.Shown())
+        EXPECT_EQ(box.caption, "错误");
+}
+
+TEST_F(StartupTest, WithOnlyTheCashiersRowTheAdministratorHasNoPasswordFile) {
+    data::Query q(folder.Sales());
+    q.SetSql("select * from login");
+    q.Open();
+    q.Last();
+    q.Delete();
+    ModalScript script;
+    script.Then("TFormlogin", LogIn("系统管理员", "8888"))
+        .Then("TFormlogin", LogIn("收银员", "1111"));
+    EXPECT_TRUE(Form().FormCreate());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"找不到密码文件！"});
+}
+
+TEST_F(StartupTest, FailuresBeforeAnAdministratorVisitStillCountAfterIt) {
+    ModalScript script;
+    script.Then("TFormlogin", LogIn("收银员", "x"))
+        .Then("TFormlogin", LogIn("收银员", "y"))
+        .Then("TFormlogin", LogIn("收银员", "z"))
+        .Then("TFormlogin", LogIn("系统管理员", "8888"))
+        .Then("TFormCpos",
+              [this](QWidget* w) {
+                  boxes.QueueAnswer(BoxAnswer::Yes);
+                  test::Child<QPushButton>(w, "BitBtn9")->click();
+              })
+        .Then("TFormlogin",
+              [](QWidget* w) {
+                  // Back at the login window: the password is empty, the role kept.
+                  auto* login = static_cast<TFormlogin*>(w);
+                  EXPECT_EQ(login->Edit1->text(), "");
+                  EXPECT_EQ(login->Role(), "系统管理员");
+                  test::TypeAndEnter(login->Edit1, "1");
+              })
+        .Then("TFormlogin", LogIn("收银员", "2"));
+    EXPECT_FALSE(Form().FormCreate());
+    EXPECT_EQ(boxes.Shown().size(), 6u);  // five failures and the console's question
+}
+
+TEST_F(StartupTest, TheConsoleAsksBeforeEveryWayOut) {
+    ModalScript script;
+    script.Then("TFormlogin", LogIn("系统管理员", "8888")).Then("TFormCpos", [this](QWidget* w) {
+        boxes.QueueAnswer(BoxAnswer::No);
+        QTest::keyClick(w, Qt::Key_Escape);  // asks; No keeps the console
+        EXPECT_TRUE(w->isVisible());
+        boxes.QueueAnswer(BoxAnswer::Yes);
+        test::Child<QPushButton>(w, "BitBtn4")->click();
+    });
+    EXPECT_FALSE(Form().FormCreate());
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    for (const auto& box : boxes.Shown()) {
+        EXPECT_EQ(box.caption, "退出");
+        EXPECT_EQ(box.text, "确定退出吗？");
+        EXPECT_EQ(box.icon, BoxIcon::Question);
+    }
+}
+
+TEST_F(StartupTest, TheLoginWindowCannotBeClosedUntilTheUserLeaves) {
+    ModalScript script;
+    script.Then("TFormlogin", [](QWidget* w) {
+        w->close();
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_TRUE(w->isVisible());
+        test::Child<QPushButton>(w, "BitBtn2")->click();  // 退出(&X)
+    });
+    EXPECT_FALSE(Form().FormCreate());
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+struct DisplayCase {
+    const char* port;
+    const char* baud;
+    bool inUse;
+    int portNumber;
+    int baudRate;
+};
+
+class DisplaySettingsAtLogin : public StartupTest,
+                               public ::testing::WithParamInterface<DisplayCase> {};
+
+TEST_P(DisplaySettingsAtLogin, AreReadWithoutFailing) {
+    SetSetting("ClientLED", "Port", GetParam().port);
+    SetSetting("ClientLED", "Baud", GetParam().baud);
+    ASSERT_TRUE(CashierLogsIn());
+    const StationSettings& s = Form().Settings();
+    EXPECT_EQ(s.DisplayInUse, GetParam().inUse);
+    if (GetParam().inUse) {
+        EXPECT_EQ(s.DisplayPort, GetParam().portNumber);
+        EXPECT_EQ(s.DisplayBaud, GetParam().baudRate);
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, DisplaySettingsAtLogin,
+                         ::testing::Values(DisplayCase{"Com2", "9600", true, 2, 9600},
+                                           DisplayCase{"Com4", "1200", true, 4, 1200},
+                                           DisplayCase{"不使用", "garbage", false, 0, 0},
+                                           DisplayCase{"", "9600", false, 0, 0},
+                                           DisplayCase{"Com", "9600", false, 0, 0},
+                                           DisplayCase{"Com2", "", false, 0, 0},
+                                           DisplayCase{"Com2", "fast", false, 0, 0}));
+
+class ShutDownTest : public StartupTest {
+protected:
+    void AddTicket(const std::string& number, DateTime at) {
+        data::Query h(folder.Sales());
+        h.SetSql("select top 1 * from maintick");
+        h.Open();
+        h.Append();
+        h.SetField("发票编号", number);
+        h.SetField("应收", "1");
+        h.SetField("日期", at);
+        h.Post();
+        data::Query l(folder.Sales());
+        l.SetSql("select top 1 * from tick");
+        l.Open();
+        for (int i = 1; i <= 2; ++i) {
+            l.Append();
+            l.SetField("发票编号", number);
+            l.SetField("序号", std::to_string(i));
+            l.Post();
+        }
+    }
+    void SetUp() override {
+        AddTicket("A", DateTime::FromCivil(2026, 3, 1, 10, 0, 0));  // exactly 30 days old
+        AddTicket("B", DateTime::FromCivil(2026, 3, 1, 10, 1, 0));  // a minute younger
+        ASSERT_TRUE(CashierLogsIn());
+    }
+    std::vector<std::string> Headers() {
+        data::Query q(folder.Sales());
+        q.SetSql("select * from maintick order by 发票编号 Desc");
+        q.Open();
+        std::vector<std::string> out;
+        for (; !q.Eof(); q.Next())
+            out.push_back(q.FieldByName("发票编号").AsText());
+        return out;
+    }
+};
+
+TEST_F(ShutDownTest, NoKeepsTheStationRunningWithAnEmptyCodeField) {
+    Form().show();
+    Form().Edit1->setText("6901");
+    boxes.QueueAnswer(BoxAnswer::No);
+    EXPECT_FALSE(Form().close());
+    EXPECT_TRUE(Form().isVisible());
+    EXPECT_EQ(Form().Edit1->text(), "");
+    EXPECT_EQ(Form().focusWidget(), Form().Edit1);
+    EXPECT_EQ(boxes.Shown().back().text, "是否退出此程序?");
+    EXPECT_EQ(boxes.Shown().back().caption, "退出");
+    EXPECT_EQ(Headers().size(), 2u);
+    EXPECT_FALSE(InstanceLock::TryAcquire(lockDir / "LXPosFF.lock").has_value());
+}
+
+TEST_F(ShutDownTest, YesPurgesTicketsAtOrBeforeTheCutOffWithTheirLines) {
+    boxes.QueueAnswer(BoxAnswer::Yes);
+    EXPECT_TRUE(Form().close());
+    EXPECT_EQ(Headers(), std::vector<std::string>{"B"});
+    EXPECT_EQ(Count("tick"), 2);
+    EXPECT_TRUE(InstanceLock::TryAcquire(lockDir / "LXPosFF.lock").has_value());
+}
+
+TEST_F(ShutDownTest, DaysThatAreNotAWholeNumberPurgeNothingAndStillClose) {
+    for (const char* days : {"", "abc", "3.5"}) {
+        SetSetting("Day", "days", days);
+        boxes.QueueAnswer(BoxAnswer::Yes);
+        EXPECT_TRUE(Form().close()) << days;
+        EXPECT_EQ(Headers().size(), 2u) << days;
+        EXPECT_EQ(Count("tick"), 4) << days;
+    }
+}
+
+TEST_F(ShutDownTest, DaysZeroPurgesEverythingUpToNow) {
+    SetSetting("Day", "days", "0");
+    boxes.QueueAnswer(BoxAnswer::Yes);
+    EXPECT_TRUE(Form().close());
+    EXPECT_TRUE(Headers().empty());
+    EXPECT_EQ(Count("tick"), 0);
+}
+
+}  // namespace
+}  // namespace pos
