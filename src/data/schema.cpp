@@ -55,7 +55,7 @@ void CreateDatabase(const std::filesystem::path& file, const std::vector<TableDe
         ExecuteScript(raw, "pragma journal_mode=wal");
     }
     Connection connection;
-    connection.Open(std::string("Data Source=") + file.string(), file.parent_path());
+    connection.Open("Data Source=" + file.filename().string(), file.parent_path());
     connection.Configure();
     Transaction transaction(connection);
     for (const auto& table : tables) {

@@ -21,8 +21,9 @@ namespace fs = std::filesystem;
 using test::ReadFileBytes;
 using test::TempDir;
 
-int RunSetup(const std::string& args) {
-    std::string command = std::string(POS_SETUP_EXE) + " " + args + " >/dev/null 2>&1";
+int RunSetup(const std::string& args, const fs::path& cwd = fs::current_path()) {
+    std::string command =
+        "cd '" + cwd.string() + "' && " + std::string(POS_SETUP_EXE) + " " + args + " >/dev/null 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -30,7 +31,8 @@ int RunSetup(const std::string& args) {
 TEST(PosSetup, CreatesAStationFolderThatOpens) {
     TempDir tmp;
     fs::path dir = tmp / "shop";
-    ASSERT_EQ(RunSetup(dir.string()), 0);
+    // A folder named relative to where the tool runs, as ./run does it.
+    ASSERT_EQ(RunSetup("shop", tmp.Path()), 0);
     for (const char* name : {"setup.ini", "J3001997.mdb", "LXdata.mdb", "lpt1"}) {
         EXPECT_TRUE(fs::exists(dir / name)) << name;
     }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "access/login_check.h"
 #include "platform/message_boxes.h"
@@ -80,9 +81,11 @@ void TFormlogin::ClearPassword() {
 
 void TFormlogin::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (parentWidget() != nullptr) {
-        move(parentWidget()->geometry().center() - rect().center());
-    }
+    // Centred on the cashier window, or on the screen while that is not up yet.
+    QRect around = parentWidget() != nullptr && parentWidget()->isVisible()
+                       ? parentWidget()->geometry()
+                       : screen()->availableGeometry();
+    move(around.center() - rect().center());
     Edit1->setFocus();
 }
 

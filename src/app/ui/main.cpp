@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFont>
+#include <QScreen>
 
 #include "app/startup_texts.h"
 #include "platform/ui/installed_printers.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
         boxes.Error("错误", e.what());
         return 1;
     }
+    // Full screen even where no window manager maximises it.
+    form.setGeometry(form.screen()->availableGeometry());
     form.showMaximized();
     return app.exec();
 }

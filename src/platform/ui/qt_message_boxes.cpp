@@ -32,11 +32,15 @@ BoxAnswer QtMessageBoxes::Show(const Box& box) {
     dialog.setIcon(ToQt(box.icon));
     if (box.buttons == BoxButtons::YesNo) {
         dialog.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        // The station speaks Chinese whatever translations the system has.
+        dialog.button(QMessageBox::Yes)->setText("是(&Y)");
+        dialog.button(QMessageBox::No)->setText("否(&N)");
         dialog.setDefaultButton(QMessageBox::Yes);
         dialog.setEscapeButton(QMessageBox::No);
         return dialog.exec() == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No;
     }
     dialog.setStandardButtons(QMessageBox::Ok);
+    dialog.button(QMessageBox::Ok)->setText("确定");
     dialog.exec();
     return BoxAnswer::Ok;
 }

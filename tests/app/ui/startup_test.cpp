@@ -40,10 +40,6 @@ ModalScript::Action LogIn(const QString& role, const QString& password) {
     };
 }
 
-ModalScript::Action Click(const char* button) {
-    return [button](QWidget* w) { test::Child<QPushButton>(w, button)->click(); };
-}
-
 class StartupTest : public ::testing::Test {
 protected:
     StationEnvironment Environment() {
