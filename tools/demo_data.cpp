@@ -163,6 +163,15 @@ void GenerateGoods(data::Connection& connection, int count, std::uint32_t seed) 
     transaction.Commit();
 }
 
+void GenerateExtraBarcodes(data::Connection& connection, int count, int goodsCount) {
+    data::Transaction transaction(connection);
+    GoodsWriter writer(connection);
+    for (int i = 1; i <= count; ++i) {
+        writer.AddBarcode(Ean13("67" + Digits(i, 10)), "G" + Digits((i - 1) % goodsCount + 1, 7));
+    }
+    transaction.Commit();
+}
+
 void GenerateSales(data::Connection& connection, DateTime firstDay, int days, int ticketsPerDay,
                    int goodsCount, std::int64_t firstCounter, std::uint32_t seed) {
     std::mt19937 random(seed);

@@ -19,6 +19,9 @@ int FillDemoGoods(data::Connection& goods);
 // barcode for every third one. For benchmarks and large-data tests.
 void GenerateGoods(data::Connection& goods, int count, std::uint32_t seed = 1);
 
+// count more extra barcodes "67..." spread over the generated goods.
+void GenerateExtraBarcodes(data::Connection& goods, int count, int goodsCount);
+
 // Settled tickets over `days` days from `firstDay`, `ticketsPerDay` a day, each
 // with 1..8 lines of the generated goods. Counter continues from `firstCounter`.
 void GenerateSales(data::Connection& sales, DateTime firstDay, int days, int ticketsPerDay,

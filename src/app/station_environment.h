@@ -20,6 +20,10 @@ struct StationEnvironment {
     std::filesystem::path instanceLockFile = "/tmp/LXPosFF.lock";
     std::function<std::vector<std::string>()> installedPrinters;
     std::function<DateTime()> now = [] { return DateTime::Now(); };
+    // The serial device of customer-display port n (1 to 4).
+    std::function<std::filesystem::path(int)> displayDevice = [](int port) {
+        return std::filesystem::path("/dev/ttyS" + std::to_string(port - 1));
+    };
     // Shows the splash for its whole run; empty for none.
     std::function<void()> showSplash;
 };

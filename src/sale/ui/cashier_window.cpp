@@ -1,11 +1,17 @@
 #include "sale/ui/cashier_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "access/ui/login_window.h"
@@ -19,6 +25,10 @@
 #include "platform/message_boxes.h"
 #include "platform/printer_device.h"
 #include "platform/ui/window_lookup.h"
+#include "sale/ui/delete_line_dialog.h"
+#include "sale/ui/goods_query_window.h"
+#include "sale/ui/input_dialog.h"
+#include "sale/ui/song_font.h"
 
 namespace pos {
 namespace {
@@ -27,33 +37,54 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-QFont SongFont(int pixels, bool bold = false) {
-    QFont font;
-    font.setFamilies({"宋体", "SimSun", "WenQuanYi Zen Hei", "Noto Sans CJK SC"});
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text = {}) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
 }
+
+QLabel* MakePanel(QWidget* parent, const char* name) {
+    QLabel* panel = MakeLabel(parent, name);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return panel;
+}
+
+bool IsKeypad(const QKeyEvent* e, int key) {
+    return e->key() == key && (e->modifiers() & Qt::KeypadModifier);
+}
+
+const char* const kKeyHelp =
+    "\"888\" 开钱箱      \"ESC\"     清空内容     \"-\"删条目       \"+\"收银   "
+    "\"TAB\"光标回到编码输入框";
+
+// Redraws the window from the desk when it leaves scope, also when a command
+// ends with an error, so the screen always shows the ticket as it is.
+class ShowDeskAfter {
+public:
+    explicit ShowDeskAfter(TForm1* form) : form_(form) {}
+    ~ShowDeskAfter() { form_->ShowDesk(); }
+    ShowDeskAfter(const ShowDeskAfter&) = delete;
+    ShowDeskAfter& operator=(const ShowDeskAfter&) = delete;
+
+private:
+    TForm1* form_;
+};
 
 }  // namespace
 
 TForm1::TForm1(StationEnvironment environment, QWidget* parent)
-    : QWidget(parent), env_(std::move(environment)) {
+    : QWidget(parent), env_(std::move(environment)), display_(env_.displayDevice) {
     setObjectName("TForm1");
     setWindowTitle(kCashierWindowCaption);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");
-    Label3 = new QLabel("恒远超市POS收款系统", Panel1);
-    Label3->setObjectName("Label3");
+    Label3 = MakeLabel(Panel1, "Label3", "恒远超市POS收款系统");
     Label3->setFont(SongFont(33, true));
     Label3->setStyleSheet("color: blue");
-    Label4 = new QLabel("单号:", Panel1);
-    Label4->setObjectName("Label4");
-    Label12 = new QLabel(Panel1);
-    Label12->setObjectName("Label12");
-    Label5 = new QLabel(Panel1);
-    Label5->setObjectName("Label5");
+    Label4 = MakeLabel(Panel1, "Label4", "单号:");
+    Label12 = MakeLabel(Panel1, "Label12");
+    Label5 = MakeLabel(Panel1, "Label5");
     Label5->setFont(SongFont(20, true));
     auto* top = new QHBoxLayout(Panel1);
     top->addWidget(Label3);
@@ -63,18 +94,91 @@ TForm1::TForm1(StationEnvironment environment, QWidget* parent)
     top->addSpacing(24);
     top->addWidget(Label5);
 
-    Label1 = new QLabel("编码/条码：", this);
-    Label1->setObjectName("Label1");
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName("ListView1");
+    ListView1->setFont(SongFont(13, true));
+    ListView1->setRootIsDecorated(false);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setHeaderLabels({"序号", "商品编码", "品名规格", "单位", "单价", "数量", "金额"});
+    const int widths[] = {30, 110, 180, 40, 95, 60, 100};
+    ListView1->header()->setStretchLastSection(false);
+    for (int i = 0; i < 7; ++i)
+        ListView1->setColumnWidth(i, widths[i]);
+    // The selection stays visible when the list loses the focus.
+    ListView1->setStyleSheet(
+        "QTreeWidget::item:selected:!active { background: palette(highlight); color: "
+        "palette(highlighted-text); }");
+
+    Label1 = MakeLabel(this, "Label1", "编码/条码：");
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");
-    auto* entry = new QHBoxLayout;
-    entry->addWidget(Label1);
-    entry->addWidget(Edit1, 1);
+    Label9 = MakeLabel(this, "Label9", "数量：");
+    Edit2 = new QLineEdit("1", this);
+    Edit2->setObjectName("Edit2");
+    Edit2->setReadOnly(true);
+    Edit2->setFocusPolicy(Qt::NoFocus);
+    Label8 = MakeLabel(this, "Label8", "单   价：");
+    Panel7 = MakePanel(this, "Panel7");
+    Label10 = MakeLabel(this, "Label10", "折  扣：");
+    Panel8 = MakePanel(this, "Panel8");
+    Panel8->setText("100");
+    Label11 = MakeLabel(this, "Label11", "%");
+    Panel4 = MakePanel(this, "Panel4");
+    Panel4->setText("￥0.00");
+    QFont totalFont({"Times New Roman", "Liberation Serif", "DejaVu Serif"});
+    totalFont.setPixelSize(47);
+    totalFont.setBold(true);
+    Panel4->setFont(totalFont);
+    Panel4->setStyleSheet("color: blue; background: palette(base)");
+    Panel4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Panel4->setMinimumWidth(300);
+    Panel3 = MakeLabel(this, "Panel3");
+    Panel5 = MakeLabel(this, "Panel5");
+    Panel6 = MakeLabel(this, "Panel6");
+    Panel3->hide();
+    Panel5->hide();
+    Panel6->hide();
+
+    auto* fields = new QVBoxLayout;
+    auto* codeRow = new QHBoxLayout;
+    codeRow->addWidget(Label1);
+    codeRow->addWidget(Edit1, 1);
+    auto* pendingRow = new QHBoxLayout;
+    pendingRow->addWidget(Label9);
+    pendingRow->addWidget(Edit2);
+    pendingRow->addWidget(Label8);
+    pendingRow->addWidget(Panel7, 1);
+    pendingRow->addWidget(Label10);
+    pendingRow->addWidget(Panel8);
+    pendingRow->addWidget(Label11);
+    fields->addLayout(codeRow);
+    fields->addLayout(pendingRow);
+    auto* bottom = new QHBoxLayout;
+    bottom->addLayout(fields, 1);
+    bottom->addWidget(Panel4);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    StatusPanel1 = MakeLabel(StatusBar1, "StatusPanel1", kKeyHelp);
+    StatusPanel1->setFixedWidth(450);
+    StatusPanel2 = MakeLabel(StatusBar1, "StatusPanel2");
+    StatusPanel2->setMinimumWidth(50);
+    StatusBar1->addWidget(StatusPanel1);
+    StatusBar1->addWidget(StatusPanel2, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Panel1);
-    layout->addStretch(1);
-    layout->addLayout(entry);
+    layout->addWidget(ListView1, 1);
+    layout->addLayout(bottom);
+    layout->addWidget(StatusBar1);
+
+    setTabOrder(Edit1, ListView1);
+    Edit1->installEventFilter(this);
+    ListView1->installEventFilter(this);
+
+    BuildPopupMenu();
 
     // The clock runs from the window's creation on.
     Timer1 = new QTimer(this);
@@ -86,6 +190,31 @@ TForm1::TForm1(StationEnvironment environment, QWidget* parent)
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::BuildPopupMenu() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    auto add = [this](const char* name, const char* caption, std::function<void()> command) {
+        QAction* action = PopupMenu1->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, [this, command] {
+            command();
+            EmptyCodeField();  // every menu command ends with the code field empty
+        });
+    };
+    add("N01", "&0.退出程序", [this] { close(); });
+    PopupMenu1->addSeparator()->setObjectName("N3");
+    add("N1", "&1.数量", [this] { ShowInputDialog(InputQuestion::Quantity, true); });
+    add("N21", "&2.折扣", [this] { ShowInputDialog(InputQuestion::Discount, true); });
+    add("N4", "&3.会员", [] {});
+    add("N42", "&4.销售人员", [] {});
+    add("N31", "&5.单价", [this] { ShowInputDialog(InputQuestion::UnitPrice, true); });
+    add("N2", "&6.系统锁定", [] {});
+    add("N72", "&7.挂单", [] {});
+    add("N81", "&8.读挂单", [] {});
+    add("N61", "&9.显示已有的单据", [] {});
+    add("exit1", "&.退出", [] {});
+}
 
 bool TForm1::EndProgram(int exitCode) {
     exitCode_ = exitCode;
@@ -132,6 +261,7 @@ bool TForm1::FormCreate() {
     }
     ticket_ = *next;
     Label12->setText(Q(ticket_.Text()));
+    desk_ = std::make_unique<SaleDesk>(databases_.goods, settings_, env_.workDir, display_);
 
     login_ = std::make_unique<TFormlogin>(databases_.sales, boxes, this);
     console_ = std::make_unique<TFormCpos>(boxes, this);
@@ -162,7 +292,10 @@ void TForm1::ReadyForCashier() {
     ADOQuery4 = std::make_unique<data::Query>(databases_.sales);
     ADOQuery4->SetSql("select top 1 * from maintick");
     ADOQuery4->Open();
-    Edit1->clear();
+    desk_->Pending() = PendingLine();
+    desk_->Ticket().TicketTotal = Money();
+    desk_->ResetPendingLine();
+    ShowDesk();
     if (PrintsInstantly(settings_)) {
         try {
             PrintNextHeader();
@@ -181,6 +314,209 @@ void TForm1::PrintNextHeader() {
     port.Close();
 }
 
+void TForm1::ShowDesk() {
+    if (!desk_)
+        return;
+    const SaleScreen& screen = desk_->Screen();
+    const PendingLine& pending = desk_->Pending();
+    const CurrentTicket& ticket = desk_->Ticket();
+    if (Edit1->text() != Q(screen.codeField))
+        Edit1->setText(Q(screen.codeField));
+    if (screen.codeSelected)
+        Edit1->selectAll();
+    Edit2->setText(Q(pending.PendingQuantity));
+    Panel7->setText(Q(pending.PendingPrice));
+    Panel8->setText(Q(pending.DiscountText));
+    Panel3->setText(Q(screen.Panel3));
+    Panel4->setText(Q(screen.Panel4));
+    Panel5->setText(Q(screen.Panel5));
+    Panel6->setText(Q(screen.Panel6));
+    StatusPanel2->setText(Q(screen.statusNote));
+
+    const auto& lines = ticket.Lines();
+    int before = ListView1->topLevelItemCount();
+    while (ListView1->topLevelItemCount() > static_cast<int>(lines.size())) {
+        delete ListView1->takeTopLevelItem(ListView1->topLevelItemCount() - 1);
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TicketLine& line = lines[i];
+        QStringList texts = {Q(line.number),    Q(line.goodsId),  Q(line.name),  Q(line.unit),
+                             Q(line.unitPrice), Q(line.quantity), Q(line.amount)};
+        QTreeWidgetItem* item = ListView1->topLevelItem(static_cast<int>(i));
+        if (item == nullptr) {
+            item = new QTreeWidgetItem(ListView1, texts);
+        } else {
+            for (int c = 0; c < 7; ++c) {
+                if (item->text(c) != texts[c])
+                    item->setText(c, texts[c]);
+            }
+        }
+    }
+    // A new line scrolls into view.
+    if (static_cast<int>(lines.size()) > before) {
+        ListView1->scrollToItem(ListView1->topLevelItem(ListView1->topLevelItemCount() - 1));
+    }
+}
+
+void TForm1::PullCodeField() {
+    if (desk_)
+        desk_->Screen().codeField = Edit1->text().toStdString();
+}
+
+void TForm1::EmptyCodeField() {
+    Edit1->clear();
+    if (desk_)
+        desk_->Screen().codeField.clear();
+    Edit1->setFocus();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        return FormKeyDown(static_cast<QKeyEvent*>(event), watched);
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        return FormKeyUp(static_cast<QKeyEvent*>(event));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if (!FormKeyDown(event, this))
+        QWidget::keyPressEvent(event);
+}
+
+void TForm1::keyReleaseEvent(QKeyEvent* event) {
+    if (!FormKeyUp(event))
+        QWidget::keyReleaseEvent(event);
+}
+
+bool TForm1::FormKeyDown(QKeyEvent* event, QObject* receiver) {
+    if (!desk_)
+        return false;
+    const int key = event->key();
+    if (key == Qt::Key_Down || key == Qt::Key_Up) {
+        if (ListView1->hasFocus() || receiver == ListView1)
+            return false;
+        if (ListView1->topLevelItemCount() > 0) {
+            ListView1->setFocus();
+            ListView1->setCurrentItem(ListView1->topLevelItem(0));
+        } else {
+            Edit1->setFocus();
+        }
+        return true;
+    }
+    if (IsKeypad(event, Qt::Key_Minus)) {
+        DeleteLineDialog();
+        return true;
+    }
+    if (IsKeypad(event, Qt::Key_Plus))
+        return true;  // acts when released
+    if (key == Qt::Key_F2) {
+        ShowInputDialog(InputQuestion::Quantity, false);
+        return true;
+    }
+    if (key == Qt::Key_F5) {
+        ShowInputDialog(InputQuestion::Discount, false);
+        return true;
+    }
+    if (key == Qt::Key_F9) {
+        ShowInputDialog(InputQuestion::UnitPrice, false);
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        ClearAllQuestion();
+        return true;
+    }
+    if (event->text() == "." && Edit1->text().isEmpty())
+        return PopupMenuFromKey();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && receiver == Edit1) {
+        Edit1Enter();
+        return true;
+    }
+    return false;
+}
+
+bool TForm1::FormKeyUp(QKeyEvent* event) {
+    if (!desk_ || event->isAutoRepeat())
+        return false;
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_F8) {
+        EmptyCodeField();
+        return true;
+    }
+    if (IsKeypad(event, Qt::Key_Plus)) {
+        EmptyCodeField();
+        return true;
+    }
+    return false;
+}
+
+void TForm1::Edit1Enter() {
+    ShowDeskAfter show(this);
+    PullCodeField();
+    desk_->ResolveGoodsCode(*this);
+}
+
+std::optional<std::string> TForm1::ChooseGoods() {
+    TForm6 dialog(databases_.goods, this);
+    std::optional<std::string> chosen;
+    if (dialog.exec() == 6)
+        chosen = dialog.ChosenGoodsId();
+    Edit1->setFocus();
+    return chosen;
+}
+
+void TForm1::CloseStation() {
+    close();
+}
+
+void TForm1::ShowInputDialog(InputQuestion question, bool fromMenu) {
+    ShowDeskAfter show(this);
+    PullCodeField();
+    TForm3 dialog(question, this);
+    if (dialog.exec() == TForm3::kResultYes) {
+        desk_->ApplyInput(question, dialog.Text().toStdString());
+    }
+    if (fromMenu)
+        desk_->Screen().codeField.clear();
+    Edit1->setFocus();
+}
+
+void TForm1::DeleteLineDialog() {
+    ShowDeskAfter show(this);
+    PullCodeField();
+    TForm5 dialog(
+        [this](const QString& number) { desk_->DeleteLineByNumber(number.toStdString()); }, this);
+    if (ListView1->topLevelItemCount() > 0) {
+        QTreeWidgetItem* selected = ListView1->currentItem();
+        int index = selected != nullptr && selected->isSelected()
+                        ? ListView1->indexOfTopLevelItem(selected)
+                        : -1;
+        dialog.Edit1->setText(QString::number(index + 1));
+    }
+    dialog.exec();
+    desk_->Screen().codeField.clear();
+    Edit1->setFocus();
+}
+
+void TForm1::ClearAllQuestion() {
+    if (!env_.boxes->Ask("清空", "是否清空?")) {
+        Edit1->setFocus();
+        return;
+    }
+    ShowDeskAfter show(this);
+    desk_->ClearAll();
+    Edit1->setFocus();
+}
+
+bool TForm1::PopupMenuFromKey() {
+    QRect frame = frameGeometry();
+    QPoint at(frame.left() + frame.width() - Panel4->width() + 130,
+              frame.top() + frame.height() - 20);
+    QAction* chosen = PopupMenu1->exec(at);
+    // Without a command the point typed is an ordinary character after all.
+    return chosen != nullptr;
+}
+
 void TForm1::Timer1Timer() {
     Label5->setText(Q(env_.now().StorageText()));
 }
@@ -193,8 +529,7 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::closeEvent(QCloseEvent* event) {
     if (!env_.boxes->Ask("退出", "是否退出此程序?")) {
         event->ignore();
-        Edit1->clear();
-        Edit1->setFocus();
+        EmptyCodeField();
         return;
     }
     instanceLock_.reset();

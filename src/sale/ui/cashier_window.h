@@ -5,16 +5,23 @@
 #include <optional>
 
 #include "app/station_environment.h"
+#include "checkout/customer_display.h"
 #include "data/query.h"
 #include "data/station_databases.h"
 #include "data/station_settings.h"
 #include "data/ticket_number.h"
 #include "platform/instance_lock.h"
+#include "sale/line_input.h"
+#include "sale/sale_desk.h"
 
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QAction;
+class QStatusBar;
 class QTimer;
+class QTreeWidget;
 
 namespace pos {
 
@@ -22,8 +29,9 @@ class TFormlogin;
 class TFormCpos;
 
 // The cashier window: the station's main window. Its creation runs the whole
-// start-up; closing it is the shut-down.
-class TForm1 : public QWidget {
+// start-up; closing it is the shut-down. Between them it is where a ticket is
+// built; the ticket itself lives in the SaleDesk the window shows.
+class TForm1 : public QWidget, private SaleDeskWindows {
     Q_OBJECT
 public:
     explicit TForm1(StationEnvironment environment, QWidget* parent = nullptr);
@@ -39,14 +47,34 @@ public:
     data::StationDatabases& Databases() { return databases_; }
     TFormlogin* LoginWindow() const { return login_.get(); }
     TFormCpos* ConsoleWindow() const { return console_.get(); }
+    // The sale being entered; exists once a cashier logged in.
+    SaleDesk* Desk() const { return desk_.get(); }
+    // Redraws every control from the desk.
+    void ShowDesk();
 
     QFrame* Panel1;
     QLabel* Label3;
     QLabel* Label4;
     QLabel* Label12;
     QLabel* Label5;
+    QTreeWidget* ListView1;
     QLabel* Label1;
     QLineEdit* Edit1;
+    QLabel* Label9;
+    QLineEdit* Edit2;
+    QLabel* Label8;
+    QLabel* Panel7;
+    QLabel* Label10;
+    QLabel* Panel8;
+    QLabel* Label11;
+    QLabel* Panel4;
+    QLabel* Panel3;
+    QLabel* Panel5;
+    QLabel* Panel6;
+    QStatusBar* StatusBar1;
+    QLabel* StatusPanel1;
+    QLabel* StatusPanel2;
+    QMenu* PopupMenu1;
     QTimer* Timer1;
 
     // Settlement appends through these; opened at the cashier login.
@@ -54,6 +82,9 @@ public:
     std::unique_ptr<data::Query> ADOQuery4;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -62,6 +93,23 @@ private:
     void ReadyForCashier();
     void Timer1Timer();
     void PrintNextHeader();
+    void BuildPopupMenu();
+
+    // Keys as the window sees them before its controls; true when handled.
+    bool FormKeyDown(QKeyEvent* event, QObject* receiver);
+    bool FormKeyUp(QKeyEvent* event);
+
+    void Edit1Enter();
+    void ShowInputDialog(InputQuestion question, bool fromMenu);
+    void DeleteLineDialog();
+    void ClearAllQuestion();
+    bool PopupMenuFromKey();
+    void EmptyCodeField();
+    void PullCodeField();
+
+    // SaleDeskWindows
+    std::optional<std::string> ChooseGoods() override;
+    void CloseStation() override;
 
     StationEnvironment env_;
     data::StationDatabases databases_;
@@ -70,6 +118,8 @@ private:
     std::optional<InstanceLock> instanceLock_;
     std::unique_ptr<TFormlogin> login_;
     std::unique_ptr<TFormCpos> console_;
+    CustomerDisplay display_;
+    std::unique_ptr<SaleDesk> desk_;
     int exitCode_ = 0;
 };
 

@@ -21,6 +21,7 @@
 #include "support/scripted_message_boxes.h"
 #include "support/station_folder_fixture.h"
 #include "support/ui/modal_script.h"
+#include "support/ui/station_window_fixture.h"
 
 namespace pos {
 namespace {
@@ -30,61 +31,9 @@ using test::ModalScript;
 using test::ScriptedMessageBoxes;
 using test::StationFolder;
 
-// A step that logs in as the role with the password, by typing.
-ModalScript::Action LogIn(const QString& role, const QString& password) {
-    return [role, password](QWidget* w) {
-        auto* login = static_cast<TFormlogin*>(w);
-        login->ComboBox1->lineEdit()->selectAll();
-        test::TypeText(login->ComboBox1->lineEdit(), role);
-        test::TypeAndEnter(login->Edit1, password);
-    };
-}
+using test::LogIn;
 
-class StartupTest : public ::testing::Test {
-protected:
-    StationEnvironment Environment() {
-        StationEnvironment env;
-        env.boxes = &boxes;
-        env.workDir = folder.Dir();
-        env.programDir = folder.Dir();
-        env.instanceLockFile = lockDir / "LXPosFF.lock";
-        env.installedPrinters = [this] { return printers; };
-        env.now = [this] { return now; };
-        return env;
-    }
-    TForm1& Form() {
-        if (!form)
-            form = std::make_unique<TForm1>(Environment());
-        return *form;
-    }
-    void SetSetting(const char* section, const char* key, const char* value) {
-        IniFile(FindSettingsFile(folder.Dir())).WriteString(section, key, value);
-    }
-    std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& box : boxes.Shown())
-            texts.push_back(box.text);
-        return texts;
-    }
-    bool CashierLogsIn() {
-        ModalScript script;
-        script.Then("TFormlogin", LogIn("收银员", "1111"));
-        return Form().FormCreate();
-    }
-    int Count(const std::string& table) {
-        data::Query q(folder.Sales());
-        q.SetSql("select * from " + table);
-        q.Open();
-        return q.RecordCount();
-    }
-
-    StationFolder folder;
-    ScriptedMessageBoxes boxes;
-    test::TempDir lockDir;
-    std::vector<std::string> printers{"lp0"};
-    DateTime now = DateTime::FromCivil(2026, 3, 31, 10, 0, 0);
-    std::unique_ptr<TForm1> form;
-};
+class StartupTest : public test::StationWindowTest {};
 
 TEST_F(StartupTest, ACashierLoginReadiesTheCashierWindow) {
     ASSERT_TRUE(CashierLogsIn());

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 namespace pos::test {
@@ -34,7 +35,10 @@ ModalScript& ModalScript::Then(const QString& objectName, Action action) {
 }
 
 void ModalScript::Poll() {
-    QWidget* modal = QApplication::activeModalWidget();
+    // A pop-up menu is on top of any modal window that opened it.
+    QWidget* modal = QApplication::activePopupWidget();
+    if (modal == nullptr)
+        modal = QApplication::activeModalWidget();
     if (modal == nullptr) {
         idlePolls_ = 0;
         return;
@@ -57,7 +61,13 @@ void ModalScript::Poll() {
     Step step = std::move(steps_.front());
     steps_.pop_front();
     seen_.push_back(step.objectName.toStdString());
-    step.action(modal);
+    // Acted on from a fresh event, so a window the action opens can be
+    // scripted too: this poll's timer does not fire while its handler runs.
+    QPointer<QWidget> target(modal);
+    QTimer::singleShot(0, [target, action = std::move(step.action)] {
+        if (target)
+            action(target);
+    });
 }
 
 void TypeText(QWidget* widget, const QString& text) {

@@ -10,8 +10,8 @@
 
 namespace pos::test {
 
-// Drives modal windows from inside their event loops: each step waits until a
-// modal window with the given objectName is active, then acts on it. Steps run
+// Drives modal windows and pop-up menus from inside their event loops: each
+// step waits until one with the given objectName is active, then acts on it. Steps run
 // in order, one per poll; a step whose window never comes fails the test and
 // closes whatever modal window is open, so nothing hangs.
 class ModalScript {

@@ -1,0 +1,25 @@
+#include "sale/current_ticket.h"
+
+namespace pos {
+
+void CurrentTicket::Add(TicketLine line, std::string profit) {
+    line.number = std::to_string(lines_.size() + 1);
+    lines_.push_back(std::move(line));
+    profits_.push_back(std::move(profit));
+}
+
+void CurrentTicket::Remove(std::size_t index) {
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(index));
+    profits_.erase(profits_.begin() + static_cast<std::ptrdiff_t>(index));
+    for (std::size_t i = index; i < lines_.size(); ++i)
+        lines_[i].number = std::to_string(i + 1);
+}
+
+void CurrentTicket::Clear() {
+    lines_.clear();
+    profits_.clear();
+    TicketTotal = Money();
+    RecalledFromHold = false;
+}
+
+}  // namespace pos

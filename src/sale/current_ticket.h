@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "common/money.h"
+
+namespace pos {
+
+// One line of the ticket as the list shows it; every text as displayed.
+struct TicketLine {
+    std::string number;     // 序号: "1", "2", ...
+    std::string goodsId;    // 商品编码
+    std::string name;       // 品名规格
+    std::string unit;       // 单位
+    std::string unitPrice;  // 单价: "￥12.50"
+    std::string quantity;   // 数量: as entered
+    std::string amount;     // 金额: "0.00"
+};
+
+// The ticket being entered. Lines are numbered 1..LineCount without gaps, and
+// LineProfits has one entry per line in the same order.
+class CurrentTicket {
+public:
+    const std::vector<TicketLine>& Lines() const { return lines_; }
+    const std::vector<std::string>& LineProfits() const { return profits_; }
+    int LineCount() const { return static_cast<int>(lines_.size()); }
+    bool IsEmpty() const { return lines_.empty(); }
+
+    // Appends the line under the next number, with its profit text.
+    void Add(TicketLine line, std::string profit);
+    // Removes the line at the index and renumbers those after it.
+    void Remove(std::size_t index);
+    // Lines and profits gone, total zero, not recalled.
+    void Clear();
+
+    Money TicketTotal;
+    bool RecalledFromHold = false;
+
+private:
+    std::vector<TicketLine> lines_;
+    std::vector<std::string> profits_;
+};
+
+// What the next added line takes.
+struct PendingLine {
+    std::string PendingQuantity = "1";  // Edit2
+    int DiscountPercent = 100;
+    std::string DiscountText = "100";  // Panel8
+    Money ManualPrice;                 // zero: none
+    std::string PendingPrice;          // Panel7
+};
+
+}  // namespace pos

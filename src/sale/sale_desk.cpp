@@ -1,0 +1,288 @@
+#include "sale/sale_desk.h"
+
+#include "checkout/printer_sequences.h"
+#include "checkout/receipt_layout.h"
+#include "common/gbk.h"
+#include "common/number_text.h"
+#include "platform/printer_device.h"
+
+namespace pos {
+namespace {
+
+// The amount of a "￥0.00" text: the sign (two bytes in GBK) comes off first.
+std::string WithoutYuanSign(const std::string& text) {
+    return text.compare(0, kYuanSign.size(), kYuanSign) == 0 ? text.substr(kYuanSign.size()) : text;
+}
+
+bool IsAscii(const std::string& s) {
+    for (unsigned char c : s) {
+        if (c >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The short-number test: under 4 bytes, or under 6 with a point in it.
+bool LooksLikeQuantity(const std::string& code) {
+    std::size_t length = GbkLength(code);
+    return !code.empty() && (length < 4 || (code.find('.') != std::string::npos && length < 6));
+}
+
+}  // namespace
+
+bool IsScaleLabel(const std::string& code) {
+    return code.size() == 13 && IsAscii(code) && code.compare(0, 2, "99") == 0;
+}
+
+SaleDesk::SaleDesk(data::Connection& goods, const StationSettings& settings,
+                   std::filesystem::path workDir, CustomerDisplay& display)
+    : goodsConnection_(goods),
+      settings_(settings),
+      workDir_(std::move(workDir)),
+      display_(display),
+      ADOQuery3(goods),
+      AQGoods(goods) {
+    AQGoods.SetSql("Select GoodsID,Code,GdsName,Unit,Price,Price1 From Goods");
+}
+
+void SaleDesk::ResolveGoodsCode(SaleDeskWindows& windows) {
+    std::string code = screen_.codeField;
+    screen_.codeSelected = false;
+
+    if (code == "888") {
+        SendDrawerKick(workDir_);  // on a failure the code stays in the field
+        screen_.codeField.clear();
+        return;
+    }
+    if (code == "0") {
+        windows.CloseStation();
+        screen_.codeField.clear();
+        return;
+    }
+    if (LooksLikeQuantity(code)) {
+        if (auto v = ParseFloat(code)) {
+            if (*v <= 1000) {
+                pending_.PendingQuantity = ShortestText(*v);
+                screen_.codeField.clear();
+            }
+            return;
+        }
+    }
+
+    ADOQuery3.Close();
+    ADOQuery3.SetSql("select * from GoodsIDList where GoodsBarID=:x");
+    ADOQuery3.SetParam("x", code);
+    ADOQuery3.Open();
+    if (ADOQuery3.RecordCount() == 1) {
+        code = ADOQuery3.FieldByName("GoodsID").AsText();
+        screen_.codeField = code;
+    }
+
+    std::optional<std::string> labelValue;
+    AQGoods.Close();
+    AQGoods.SetSql("select * from goods where (GoodsID=:x)or(Code=:y)");
+    if (IsScaleLabel(code)) {
+        AQGoods.SetParam("x", code.substr(0, 7));
+        AQGoods.SetParam("y", code.substr(0, 7));
+        labelValue = code.substr(7, 5);
+    } else {
+        AQGoods.SetParam("x", code);
+        AQGoods.SetParam("y", code);
+    }
+
+    if (screen_.codeField.empty()) {
+        std::optional<std::string> chosen = windows.ChooseGoods();
+        if (!chosen)
+            return;
+        AQGoods.SetSql("select * from goods where goodsid=:x");
+        AQGoods.SetParam("x", *chosen);
+    }
+
+    AQGoods.Open();
+    if (AQGoods.RecordCount() == 0) {
+        // An unknown code: no message; the total shows again with the next line.
+        screen_.Panel3.clear();
+        screen_.Panel4.clear();
+        screen_.Panel5.clear();
+        screen_.Panel6.clear();
+        pending_.PendingPrice.clear();
+    } else {
+        AddLine(AQGoods, labelValue);
+    }
+    screen_.codeSelected = true;
+}
+
+void SaleDesk::AddLine(const data::Query& goods, const std::optional<std::string>& labelValue) {
+    const std::string goodsId = goods.FieldByName("GoodsID").AsText();
+    const std::string name = goods.FieldByName("GdsName").AsText();
+    const std::string unit = goods.FieldByName("Unit").AsText();
+    const Money cost = goods.FieldByName("Price").AsMoney();
+    const Money salePrice = goods.FieldByName("Price1").AsMoney();
+    const bool weightLabel = labelValue && settings_.ScaleLabelFormat == kLabelCarriesWeight;
+    const bool priceLabel = labelValue && settings_.ScaleLabelFormat == kLabelCarriesTotalPrice;
+
+    screen_.Panel3 = name;
+    screen_.Panel5 = unit;
+    screen_.Panel6 = goodsId;
+
+    // Profit at the quantity as it stood before a weight label replaced it.
+    std::string profit = (salePrice - cost).Times(ToFloat(pending_.PendingQuantity)).ShortText();
+
+    if (!pending_.ManualPrice.IsZero()) {
+        pending_.PendingPrice = pending_.ManualPrice.FormatYuan();
+    } else if (priceLabel) {
+        pending_.PendingPrice = ToMoney(*labelValue)
+                                    .DividedBy(100)
+                                    .Times(std::int64_t{pending_.DiscountPercent})
+                                    .DividedBy(100)
+                                    .FormatYuan();
+    } else {
+        pending_.PendingPrice =
+            salePrice.Times(std::int64_t{pending_.DiscountPercent}).DividedBy(100).FormatYuan();
+    }
+    if (weightLabel) {
+        pending_.PendingQuantity = FormatWeight(ToFloat(*labelValue) / 1000);
+    }
+
+    const std::string priceText = WithoutYuanSign(pending_.PendingPrice);
+    const Money unitPrice = ToMoney(priceText);
+    const Money amount = unitPrice.Times(ToFloat(pending_.PendingQuantity));
+    const std::string amountText = amount.Format00();
+    ticket_.Add(
+        {"", goodsId, name, unit, unitPrice.FormatYuan(), pending_.PendingQuantity, amountText},
+        profit);
+    ticket_.TicketTotal += amount;
+    screen_.Panel4 = ticket_.TicketTotal.FormatYuan();
+
+    // The line is on the ticket now; a printer failure must not leave the
+    // pending quantity, discount or price behind for the next line.
+    std::exception_ptr printerFailure;
+    if (PrintsInstantly(settings_)) {
+        try {
+            PrinterDevice port;
+            port.Open("lpt1", workDir_);
+            port.Write(PrintItemLine(name, priceText, pending_.PendingQuantity, amountText,
+                                     settings_.PrinterWidth));
+            port.Close();
+        } catch (const PrinterError&) {
+            printerFailure = std::current_exception();
+        }
+    }
+    SendToDisplay();
+    ResetPendingLine();
+    if (printerFailure)
+        std::rethrow_exception(printerFailure);
+}
+
+void SaleDesk::SendToDisplay() {
+    if (!settings_.DisplayInUse)
+        return;
+    std::string error;
+    if (display_.Send(settings_.DisplayPort, settings_.DisplayBaud, DisplayLine(screen_.Panel4),
+                      &error)) {
+        screen_.statusNote.clear();
+    } else {
+        screen_.statusNote = "显示屏: " + error;
+    }
+}
+
+void SaleDesk::ResetPendingLine() {
+    pending_.PendingQuantity = "1";
+    pending_.DiscountPercent = 100;
+    pending_.DiscountText = "100";
+    pending_.ManualPrice = Money();
+    pending_.PendingPrice.clear();
+    screen_.codeField.clear();
+    screen_.Panel3.clear();
+    screen_.Panel5.clear();
+    screen_.Panel6.clear();
+}
+
+void SaleDesk::ApplyInput(InputQuestion question, const std::string& text) {
+    switch (question) {
+        case InputQuestion::Quantity:
+            pending_.PendingQuantity = text.empty() ? "1" : text;
+            return;
+        case InputQuestion::UnitPrice:
+            // Zero sets nothing and does not cancel a manual price set before.
+            if (text != "0.00") {
+                pending_.PendingPrice = std::string(kYuanSign) + text;
+                pending_.ManualPrice = ToMoney(text);
+            }
+            return;
+        case InputQuestion::Discount: {
+            pending_.DiscountText = text;
+            auto percent = ParseInteger(text);
+            if (percent && *percent >= 0 && *percent <= 255) {
+                pending_.DiscountPercent = *percent;
+            } else {
+                pending_.DiscountPercent = 100;
+                pending_.DiscountText = "100";
+            }
+            // Shown discounted; the line itself takes a manual price undiscounted.
+            if (!pending_.PendingPrice.empty()) {
+                double x = ToFloat(WithoutYuanSign(pending_.PendingPrice));
+                pending_.PendingPrice =
+                    std::string(kYuanSign) + FormatFloat00(pending_.DiscountPercent * x / 100);
+            }
+            return;
+        }
+    }
+}
+
+bool SaleDesk::DeleteLineByNumber(const std::string& numberText) {
+    const auto& lines = ticket_.Lines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].number != numberText)
+            continue;
+        const TicketLine line = lines[i];
+        ticket_.TicketTotal -= ToMoney(line.amount);
+        screen_.Panel4 = ticket_.TicketTotal.FormatYuan();
+        // The line goes even when the note cannot be printed; the error is
+        // reported after, with the ticket whole.
+        std::exception_ptr printerFailure;
+        if (PrintsInstantly(settings_)) {
+            try {
+                PrinterDevice channel;
+                channel.Open("lpt1", workDir_);
+                channel.Write(DeletionNote(line.name, line.quantity));
+                channel.Close();
+            } catch (const PrinterError&) {
+                printerFailure = std::current_exception();
+            }
+        }
+        ticket_.Remove(i);
+        screen_.codeField.clear();
+        if (printerFailure)
+            std::rethrow_exception(printerFailure);
+        return true;
+    }
+    screen_.codeField.clear();
+    return false;
+}
+
+void SaleDesk::EmptyTicket() {
+    screen_.codeField.clear();
+    screen_.Panel3.clear();
+    screen_.Panel5.clear();
+    screen_.Panel6.clear();
+    pending_.PendingPrice.clear();
+    screen_.Panel4 = Money().FormatYuan();
+    ticket_.Clear();
+    pending_.PendingQuantity = "1";
+}
+
+void SaleDesk::ClearAll() {
+    EmptyTicket();
+    PrinterDevice port;
+    port.Open("lpt1", workDir_);
+    if (settings_.AutoCutPaper)
+        FeedAndReset(port, 6);
+    if (PrintsInstantly(settings_)) {
+        port.Write(PrintHeader(settings_.PrinterWidth, settings_.CompanyName,
+                               settings_.CompanyAddress, settings_.CompanyTel));
+    }
+    port.Close();
+}
+
+}  // namespace pos

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "checkout/customer_display.h"
+#include "data/query.h"
+#include "data/station_settings.h"
+#include "sale/current_ticket.h"
+#include "sale/line_input.h"
+
+namespace pos {
+
+namespace data {
+class Connection;
+}
+
+// What the cashier window shows besides the list, as texts.
+struct SaleScreen {
+    std::string codeField;  // Edit1
+    bool codeSelected = false;
+    std::string Panel3;             // goods name of the line being added
+    std::string Panel4 = "￥0.00";  // the total display
+    std::string Panel5;             // unit
+    std::string Panel6;             // goods id
+    std::string statusNote;         // second panel of the status bar
+};
+
+// The windows the desk needs while resolving a code.
+class SaleDeskWindows {
+public:
+    virtual ~SaleDeskWindows() = default;
+    // The goods query window; the chosen goods id, or nothing.
+    virtual std::optional<std::string> ChooseGoods() = 0;
+    // Closes the cashier window, which asks first.
+    virtual void CloseStation() = 0;
+};
+
+// The sale entry of the cashier window without the window: the current ticket,
+// the pending line and the texts shown, and every command that changes them.
+class SaleDesk {
+public:
+    SaleDesk(data::Connection& goods, const StationSettings& settings,
+             std::filesystem::path workDir, CustomerDisplay& display);
+
+    CurrentTicket& Ticket() { return ticket_; }
+    PendingLine& Pending() { return pending_; }
+    SaleScreen& Screen() { return screen_; }
+    const CurrentTicket& Ticket() const { return ticket_; }
+    const PendingLine& Pending() const { return pending_; }
+    const SaleScreen& Screen() const { return screen_; }
+
+    // Enter in the code field. Printer errors escape as PrinterError after the
+    // ticket is in a consistent state; database errors as DatabaseError.
+    void ResolveGoodsCode(SaleDeskWindows& windows);
+
+    // A result of the input window (after Enter: the validated text).
+    void ApplyInput(InputQuestion question, const std::string& dialogText);
+
+    // Deletes the line whose number is exactly the text. False when none is.
+    bool DeleteLineByNumber(const std::string& numberText);
+
+    // Clear-all after the cashier said yes: the ticket emptied, then the paper
+    // fed when cutting is on and the next header printed in instant mode.
+    void ClearAll();
+
+    void EmptyTicket();
+    void ResetPendingLine();
+
+private:
+    void AddLine(const data::Query& goods, const std::optional<std::string>& labelValue);
+    void SendToDisplay();
+
+    data::Connection& goodsConnection_;
+    const StationSettings& settings_;
+    std::filesystem::path workDir_;
+    CustomerDisplay& display_;
+    data::Query ADOQuery3;  // extra barcodes
+    data::Query AQGoods;    // goods
+    CurrentTicket ticket_;
+    PendingLine pending_;
+    SaleScreen screen_;
+};
+
+// A code of 13 characters beginning "99": a label printed by the scale.
+bool IsScaleLabel(const std::string& code);
+
+}  // namespace pos

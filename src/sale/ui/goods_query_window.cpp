@@ -1,0 +1,186 @@
+#include "sale/ui/goods_query_window.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace pos {
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+const char* const kSearchHint = "可输入商品条形码,商品名称,商品编码进行模糊查询!";
+const char* const kCurrentRowMark = "▶";
+
+}  // namespace
+
+TForm6::TForm6(data::Connection& goods, QWidget* parent) : QDialog(parent), query_(goods) {
+    setObjectName("TForm6");
+    setWindowTitle("查询商品");
+    QFont font = this->font();
+    font.setFamilies({"宋体", "SimSun", "WenQuanYi Zen Hei"});
+    font.setPixelSize(16);
+    setFont(font);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName("Edit1");
+    Edit1->setPlaceholderText(kSearchHint);
+    Edit1->setToolTip(kSearchHint);
+
+    DBGrid1 = new QTableWidget(0, 3, this);
+    DBGrid1->setObjectName("DBGrid1");
+    DBGrid1->setHorizontalHeaderLabels({"商品名称", "商品编码", "单价"});
+    DBGrid1->setColumnWidth(0, 198);
+    DBGrid1->setColumnWidth(1, 101);
+    DBGrid1->setColumnWidth(2, 113);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->setVisible(true);
+    DBGrid1->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // Every key belongs to the search box; the list only shows where the pick is.
+    DBGrid1->setFocusPolicy(Qt::NoFocus);
+    QPalette palette = DBGrid1->palette();
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    }
+    DBGrid1->setPalette(palette);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Edit1);
+    layout->addWidget(DBGrid1, 1);
+    resize(460, 365);
+
+    Edit1->installEventFilter(this);
+    connect(DBGrid1, &QTableWidget::cellClicked, this,
+            [this](int row, int) { DBGrid1CellClicked(row); });
+}
+
+std::string TForm6::ChosenGoodsId() const {
+    return result() == kResultYes ? query_.ChosenGoodsId() : std::string();
+}
+
+void TForm6::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    Edit1->setFocus();
+}
+
+bool TForm6::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        return FormKeyDown(watched, static_cast<QKeyEvent*>(event));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm6::keyPressEvent(QKeyEvent* event) {
+    if (!FormKeyDown(this, event))
+        QDialog::keyPressEvent(event);
+}
+
+bool TForm6::FormKeyDown(QObject* target, QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            Edit1KeyPress();
+            return true;
+        case Qt::Key_Escape:
+            done(kResultNo);
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (target == Edit1 && query_.HasRows()) {
+                Edit1KeyDown(event->key());
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+void TForm6::Edit1KeyPress() {
+    std::string box = Edit1->text().toStdString();
+    bool taken = false;
+    try {
+        taken = query_.EnterPressed(box);
+    } catch (...) {
+        // The result set is closed now: the list must not offer its old rows.
+        ShowRows();
+        throw;
+    }
+    if (taken) {
+        done(kResultYes);
+        return;
+    }
+    ShowRows();
+    ShowBox(box);
+}
+
+void TForm6::Edit1KeyDown(int key) {
+    std::string box = Edit1->text().toStdString();
+    if (key == Qt::Key_Down)
+        query_.MoveDown(box);
+    else
+        query_.MoveUp(box);
+    ShowCurrentRow();
+    ShowBox(box);
+}
+
+void TForm6::DBGrid1CellClicked(int row) {
+    std::string box = Edit1->text().toStdString();
+    query_.MoveTo(row, box);
+    ShowCurrentRow();
+    ShowBox(box);
+    Edit1->setFocus();
+}
+
+void TForm6::ShowRows() {
+    const auto& rows = query_.Rows();
+    DBGrid1->clearContents();
+    DBGrid1->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const GoodsQueryRow& row = rows[static_cast<std::size_t>(r)];
+        auto* name = new QTableWidgetItem(Q(row.name));
+        auto* id = new QTableWidgetItem(Q(row.goodsId));
+        auto* price = new QTableWidgetItem(Q(row.price.FormatYuan()));
+        price->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        DBGrid1->setItem(r, 0, name);
+        DBGrid1->setItem(r, 1, id);
+        DBGrid1->setItem(r, 2, price);
+        DBGrid1->setVerticalHeaderItem(r, new QTableWidgetItem(QString()));
+    }
+    markedRow_ = -1;
+    ShowCurrentRow();
+}
+
+void TForm6::ShowCurrentRow() {
+    int current = query_.CurrentRow();
+    if (markedRow_ >= 0 && markedRow_ < DBGrid1->rowCount() && markedRow_ != current) {
+        DBGrid1->verticalHeaderItem(markedRow_)->setText(QString());
+    }
+    markedRow_ = current;
+    if (current < 0) {
+        DBGrid1->clearSelection();
+        return;
+    }
+    DBGrid1->verticalHeaderItem(current)->setText(kCurrentRowMark);
+    DBGrid1->setCurrentCell(current, 0);
+    DBGrid1->selectRow(current);
+    DBGrid1->scrollToItem(DBGrid1->item(current, 0));
+}
+
+void TForm6::ShowBox(const std::string& text) {
+    QString shown = Q(text);
+    if (Edit1->text() != shown)
+        Edit1->setText(shown);
+    if (query_.HasRows())
+        Edit1->selectAll();
+}
+
+}  // namespace pos

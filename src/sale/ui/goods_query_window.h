@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+#include "sale/goods_query.h"
+
+class QKeyEvent;
+class QLineEdit;
+class QTableWidget;
+
+namespace pos {
+
+namespace data {
+class Connection;
+}
+
+// The goods query window: a search box over a list of goods. Shown modally;
+// the result 6 means a row was taken, and ChosenGoodsId() says which.
+class TForm6 : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kResultYes = 6;
+    static constexpr int kResultNo = 7;
+
+    explicit TForm6(data::Connection& goods, QWidget* parent = nullptr);
+
+    // The goodsid of the taken row; empty unless the window closed with 6.
+    std::string ChosenGoodsId() const;
+
+    QLineEdit* Edit1;
+    QTableWidget* DBGrid1;
+
+protected:
+    // The window sees keys before its controls do.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // True when the key was handled here and goes no further.
+    bool FormKeyDown(QObject* target, QKeyEvent* event);
+    void Edit1KeyPress();
+    void Edit1KeyDown(int key);
+    void DBGrid1CellClicked(int row);
+    void ShowRows();
+    void ShowCurrentRow();
+    void ShowBox(const std::string& text);
+
+    GoodsQuery query_;
+    int markedRow_ = -1;
+};
+
+}  // namespace pos

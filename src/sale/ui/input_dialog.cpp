@@ -1,0 +1,81 @@
+#include "sale/ui/input_dialog.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "sale/ui/song_font.h"
+
+namespace pos {
+
+TForm3::TForm3(InputQuestion question, QWidget* parent) : QDialog(parent), question_(question) {
+    setObjectName("TForm3");
+    setWindowTitle(InputWindowTitle(question));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint);
+    Label1 = new QLabel(InputCaption(question), this);
+    Label1->setObjectName("Label1");
+    Label1->setFont(SongFont(24, true));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName("Edit1");
+    Edit1->setFont(SongFont(24));
+    Edit1->setFixedWidth(56);
+    Edit1->setToolTip("按ENTER输入");
+    Edit1->installEventFilter(this);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(Edit1);
+    setFixedSize(145, 79);
+}
+
+QString TForm3::Text() const {
+    return Edit1->text();
+}
+
+void TForm3::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (parentWidget() != nullptr) {
+        move(parentWidget()->geometry().center() - rect().center());
+    }
+    Edit1->setFocus();
+}
+
+bool TForm3::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+            key->key() == Qt::Key_Escape) {
+            Edit1KeyDown(key);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm3::Edit1KeyDown(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        closeAllowed_ = true;
+        done(kResultNo);
+        return;
+    }
+    Edit1->setText(QString::fromStdString(ValidateInput(question_, Edit1->text().toStdString())));
+    closeAllowed_ = true;
+    done(kResultYes);
+}
+
+void TForm3::closeEvent(QCloseEvent* event) {
+    if (!closeAllowed_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TForm3::reject() {
+    if (closeAllowed_)
+        done(kResultNo);
+}
+
+}  // namespace pos

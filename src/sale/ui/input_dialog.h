@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+
+#include "sale/line_input.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace pos {
+
+// Asks for one value: quantity, discount or unit price, by the caption of
+// Label1. Enter validates and gives 6, Esc gives 7; nothing else closes it.
+class TForm3 : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kResultYes = 6;
+    static constexpr int kResultNo = 7;
+
+    TForm3(InputQuestion question, QWidget* parent = nullptr);
+
+    InputQuestion Question() const { return question_; }
+    QString Text() const;
+
+    QLabel* Label1;
+    QLineEdit* Edit1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Edit1KeyDown(QKeyEvent* event);
+
+    InputQuestion question_;
+    bool closeAllowed_ = false;
+};
+
+}  // namespace pos

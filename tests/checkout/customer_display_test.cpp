@@ -1,0 +1,222 @@
+#include "checkout/customer_display.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "support/temp_dir.h"
+
+namespace pos {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using namespace std::chrono_literals;
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { Reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return fd_; }
+    void Reset() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// A pseudo-terminal standing in for the serial port: the display writes to the
+// slave device, the test reads what arrives on the master side.
+class PseudoTerminal {
+public:
+    PseudoTerminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+        if (master_.Get() < 0 || ::grantpt(master_.Get()) != 0 || ::unlockpt(master_.Get()) != 0) {
+            throw std::runtime_error("no pseudo-terminal");
+        }
+        const char* name = ::ptsname(master_.Get());
+        if (name == nullptr) {
+            throw std::runtime_error("no pseudo-terminal name");
+        }
+        slave_ = name;
+        // Left in its default cooked settings (termios calls on the master would
+        // change the slave's), so the test sees what the display itself sets.
+    }
+
+    const fs::path& SlavePath() const { return slave_; }
+
+    // What arrives within the timeout, stopping early once `expected` bytes are in.
+    std::string Read(std::size_t expected, std::chrono::milliseconds timeout = 2000ms) {
+        std::string received;
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (received.size() < expected) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                break;
+            }
+            pollfd p{master_.Get(), POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+                break;
+            }
+            char buffer[256];
+            ssize_t n = ::read(master_.Get(), buffer, sizeof buffer);
+            if (n <= 0) {
+                break;
+            }
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+        return received;
+    }
+
+    // The slave's settings as the display left them.
+    termios SlaveSettings() const {
+        Fd slave(::open(slave_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+        termios settings{};
+        EXPECT_GE(slave.Get(), 0);
+        EXPECT_EQ(::tcgetattr(slave.Get(), &settings), 0);
+        return settings;
+    }
+
+    void HangUp() { master_.Reset(); }
+
+private:
+    Fd master_;
+    fs::path slave_;
+};
+
+TEST(DisplayLine, EscQAThenTheCaptionInGbkThenCarriageReturn) {
+    EXPECT_EQ(DisplayLine("￥12.50"),
+              "\x1B\x51\x41\xA3\xA4"
+              "12.50\r");
+    EXPECT_EQ(DisplayLine(""), "\x1B\x51\x41\r");
+}
+
+TEST(CustomerDisplay, PortNumbersMapToSerialDevices) {
+    EXPECT_EQ(SerialDeviceForPort(1), "/dev/ttyS0");
+    EXPECT_EQ(SerialDeviceForPort(4), "/dev/ttyS3");
+}
+
+TEST(CustomerDisplay, SendsTheBytesUnchangedOverARaw8N1Line) {
+    PseudoTerminal pty;
+    CustomerDisplay display([&](int) { return pty.SlavePath(); });
+    // A line feed and a zero byte would be altered or dropped by a cooked line.
+    const std::string bytes = DisplayLine("￥12.50") + "\n\x00\xFF"s;
+    std::string error = "untouched";
+    ASSERT_TRUE(display.Send(1, 9600, bytes, &error)) << error;
+    EXPECT_EQ(error, "untouched");
+    EXPECT_EQ(pty.Read(bytes.size()), bytes);
+
+    termios settings = pty.SlaveSettings();
+    EXPECT_EQ(::cfgetospeed(&settings), B9600);
+    EXPECT_EQ(::cfgetispeed(&settings), B9600);
+    EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(settings.c_oflag & OPOST, 0u);
+    EXPECT_EQ(settings.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(settings.c_iflag & (IXON | IXOFF), 0u);
+}
+
+TEST(CustomerDisplay, EachSupportedBaudRateIsSet) {
+    const struct {
+        int baud;
+        speed_t speed;
+    } cases[] = {{1200, B1200}, {2400, B2400}, {4800, B4800}, {9600, B9600}};
+    PseudoTerminal pty;
+    CustomerDisplay display([&](int) { return pty.SlavePath(); });
+    for (const auto& c : cases) {
+        std::string error;
+        ASSERT_TRUE(display.Send(2, c.baud, "x", &error)) << c.baud << ": " << error;
+        EXPECT_EQ(pty.Read(1), "x");
+        termios settings = pty.SlaveSettings();
+        EXPECT_EQ(::cfgetospeed(&settings), c.speed) << c.baud;
+    }
+}
+
+TEST(CustomerDisplay, StaysOpenBetweenLinesAndReopensWhenPortOrBaudChange) {
+    PseudoTerminal pty;
+    int opened = 0;
+    CustomerDisplay display([&](int) {
+        ++opened;
+        return pty.SlavePath();
+    });
+    std::string error;
+    EXPECT_TRUE(display.Send(1, 9600, "a", &error));
+    EXPECT_TRUE(display.Send(1, 9600, "b", &error));
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(display.IsOpen());
+    EXPECT_TRUE(display.Send(1, 2400, "c", &error));
+    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(display.Send(3, 2400, "d", &error));
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(pty.Read(4), "abcd") << error;
+}
+
+TEST(CustomerDisplay, FailuresAreReportedNeverThrown) {
+    test::TempDir dir;
+    std::ofstream(dir / "plain").flush();
+    PseudoTerminal pty;
+    const struct {
+        const char* what;
+        CustomerDisplay::DevicePath path;
+        int port;
+        int baud;
+        const char* reasonPart;
+    } cases[] = {
+        {"missing device", [&](int) { return dir / "ttyS9"; }, 1, 9600, "打不开"},
+        {"regular file", [&](int) { return dir / "plain"; }, 1, 9600, "不是串口"},
+        {"unsupported baud rate", [&](int) { return pty.SlavePath(); }, 1, 1234, "波特率"},
+        {"no port", [&](int) { return pty.SlavePath(); }, 0, 9600, "端口"},
+        {"path lookup throws", [](int) -> fs::path { throw std::runtime_error("boom"); }, 1, 9600,
+         "客显"},
+    };
+    for (const auto& c : cases) {
+        CustomerDisplay display(c.path);
+        std::string error;
+        EXPECT_FALSE(display.Send(c.port, c.baud, "x", &error)) << c.what;
+        EXPECT_NE(error.find(c.reasonPart), std::string::npos) << c.what << ": " << error;
+        EXPECT_FALSE(display.IsOpen()) << c.what;
+        EXPECT_FALSE(display.Send(c.port, c.baud, "x", nullptr)) << c.what;
+    }
+    EXPECT_EQ(fs::file_size(dir / "plain"), 0u);
+    EXPECT_FALSE(fs::exists(dir / "ttyS9"));
+    EXPECT_EQ(pty.Read(1, 100ms), "");
+}
+
+TEST(CustomerDisplay, AfterAFailedWriteTheNextLineOpensTheDeviceAfresh) {
+    auto first = std::make_unique<PseudoTerminal>();
+    PseudoTerminal second;
+    fs::path device = first->SlavePath();
+    CustomerDisplay display([&](int) { return device; });
+    std::string error;
+    ASSERT_TRUE(display.Send(1, 9600, "a", &error)) << error;
+    EXPECT_EQ(first->Read(1), "a");
+
+    first->HangUp();  // the display is unplugged
+    EXPECT_FALSE(display.Send(1, 9600, "b", &error));
+    EXPECT_NE(error.find("客显写入失败"), std::string::npos) << error;
+    EXPECT_FALSE(display.IsOpen());
+
+    device = second.SlavePath();  // and plugged in again
+    ASSERT_TRUE(display.Send(1, 9600, "c", &error)) << error;
+    EXPECT_EQ(second.Read(1), "c");
+}
+
+}  // namespace
+}  // namespace pos

@@ -1,0 +1,93 @@
+#include "checkout/printer_sequences.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/printer_device.h"
+#include "support/temp_dir.h"
+
+namespace pos {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A station folder whose "lpt1" is a plain file that already holds a receipt.
+struct PrinterFile {
+    PrinterFile() { std::ofstream(dir / "lpt1", std::ios::binary) << "OLD\n"; }
+    std::string Bytes() const { return ReadBytes(dir / "lpt1"); }
+    test::TempDir dir;
+};
+
+TEST(DrawerKick, AllFiveBytesIncludingTheZero) {
+    EXPECT_EQ(DrawerKickBytes(), "\x1B\x70\x00\x3C\xFF"s);
+}
+
+TEST(DrawerKick, EachCommandIsAppendedThroughItsOwnChannel) {
+    PrinterFile printer;
+    SendDrawerKick(printer.dir.Path());
+    SendDrawerKick(printer.dir.Path());
+    EXPECT_EQ(printer.Bytes(), "OLD\n\x1B\x70\x00\x3C\xFF\x1B\x70\x00\x3C\xFF"s);
+}
+
+TEST(DrawerKick, AMissingDeviceFailsAndCreatesNothing) {
+    test::TempDir dir;
+    // A link to a printer that is unplugged.
+    fs::create_symlink(dir / "usb-lp0", dir / "lpt1");
+    EXPECT_THROW(SendDrawerKick(dir.Path()), PrinterError);
+    EXPECT_FALSE(fs::exists(dir / "usb-lp0"));
+
+    if (!fs::exists("/dev/lp0")) {
+        test::TempDir empty;
+        EXPECT_THROW(SendDrawerKick(empty.Path()), PrinterError);
+        EXPECT_TRUE(fs::is_empty(empty.Path()));
+    }
+}
+
+TEST(FeedAndReset, LineFeedsThenInitialise) {
+    const struct {
+        int lineFeeds;
+        std::string bytes;
+    } cases[] = {
+        {6, "\x0A\x0A\x0A\x0A\x0A\x0A\x1B\x40"},
+        {2, "\x0A\x0A\x1B\x40"},
+        {0, "\x1B\x40"},
+    };
+    for (const auto& c : cases) {
+        PrinterFile printer;
+        PrinterDevice port;
+        port.Open("lpt1", printer.dir.Path());
+        FeedAndReset(port, c.lineFeeds);
+        EXPECT_TRUE(port.IsOpen()) << "the caller's port stays open";
+        port.Close();
+        EXPECT_EQ(printer.Bytes(), "OLD\n" + c.bytes) << c.lineFeeds;
+    }
+}
+
+TEST(FeedAndReset, DefaultIsSixLineFeeds) {
+    PrinterFile printer;
+    PrinterDevice port;
+    port.Open("LPT1", printer.dir.Path());
+    FeedAndReset(port);
+    port.Close();
+    EXPECT_EQ(printer.Bytes(), "OLD\n\n\n\n\n\n\n\x1B\x40"s);
+}
+
+TEST(FeedAndReset, AClosedPortIsAPrinterError) {
+    PrinterDevice port;
+    EXPECT_THROW(FeedAndReset(port), PrinterError);
+}
+
+}  // namespace
+}  // namespace pos

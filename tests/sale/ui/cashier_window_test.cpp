@@ -1,0 +1,238 @@
+// The cashier window driven as a cashier drives it: keys, the menu, dialogs.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "checkout/receipt_layout.h"
+#include "sale/ui/cashier_window.h"
+#include "sale/ui/goods_query_window.h"
+#include "support/ui/modal_script.h"
+#include "support/ui/station_window_fixture.h"
+
+namespace pos {
+namespace {
+
+using test::ModalScript;
+using test::TypeAndEnter;
+using test::TypeText;
+
+class CashierWindowTest : public test::StationWindowTest {
+protected:
+    CashierWindowTest() : StationWindowTest(/*demo=*/true) {}
+    void SetUp() override {
+        SetSetting("PrinterSetup", "printstyle", "结算打印");
+        ASSERT_TRUE(CashierLogsIn());
+        Form().show();
+        code = Form().Edit1;
+    }
+    void Scan(const QString& text) { TypeAndEnter(code, text); }
+    QStringList Row(int i) {
+        QStringList texts;
+        QTreeWidgetItem* item = Form().ListView1->topLevelItem(i);
+        if (item == nullptr)
+            return texts;
+        for (int c = 0; c < 7; ++c)
+            texts << item->text(c);
+        return texts;
+    }
+    int Rows() { return Form().ListView1->topLevelItemCount(); }
+    // Answers the input window that the key opens by typing the text and Enter.
+    void Answer(const char* dialog, const QString& typed, std::function<void()> open) {
+        ModalScript script;
+        script.Then(dialog, [typed](QWidget* w) {
+            TypeAndEnter(test::Child<QLineEdit>(w, "Edit1"), typed);
+        });
+        open();
+    }
+
+    QLineEdit* code = nullptr;
+};
+
+TEST_F(CashierWindowTest, TheWindowHasItsColumnsPanelsAndHelp) {
+    TForm1& f = Form();
+    QStringList titles;
+    QList<int> widths;
+    for (int c = 0; c < f.ListView1->columnCount(); ++c) {
+        titles << f.ListView1->headerItem()->text(c);
+        widths << f.ListView1->columnWidth(c);
+    }
+    EXPECT_EQ(titles,
+              (QStringList{"序号", "商品编码", "品名规格", "单位", "单价", "数量", "金额"}));
+    EXPECT_EQ(widths, (QList<int>{30, 110, 180, 40, 95, 60, 100}));
+    EXPECT_EQ(f.Panel4->text(), "￥0.00");
+    EXPECT_EQ(f.Edit2->text(), "1");
+    EXPECT_EQ(f.Panel8->text(), "100");
+    EXPECT_EQ(f.Label3->text(), "恒远超市POS收款系统");
+    EXPECT_EQ(f.StatusPanel1->text(),
+              "\"888\" 开钱箱      \"ESC\"     清空内容     \"-\"删条目       \"+\"收银   "
+              "\"TAB\"光标回到编码输入框");
+    EXPECT_FALSE(f.Panel3->isVisible());
+}
+
+TEST_F(CashierWindowTest, ScanningAddsLinesAndTheTotal) {
+    Scan("6901234000016");  // 可口可乐 小装 by its barcode, 2.50
+    Scan("3");
+    Scan("100002");  // 可口可乐 中装 by its key, 3.75
+    ASSERT_EQ(Rows(), 2);
+    EXPECT_EQ(Row(0), (QStringList{"1", "100001", "可口可乐 小装", "瓶", "￥2.50", "1", "2.50"}));
+    EXPECT_EQ(Row(1), (QStringList{"2", "100002", "可口可乐 中装", "瓶", "￥3.75", "3", "11.25"}));
+    EXPECT_EQ(Form().Panel4->text(), "￥13.75");
+    EXPECT_EQ(code->text(), "");
+    EXPECT_EQ(Form().Edit2->text(), "1");
+}
+
+TEST_F(CashierWindowTest, AnUnknownCodeIsSelectedAndTheNextScanReplacesIt) {
+    Scan("100001");
+    Scan("nosuch");
+    EXPECT_EQ(Form().Panel4->text(), "");
+    EXPECT_EQ(code->selectedText(), "nosuch");
+    TypeAndEnter(code, "100001");
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(Form().Panel4->text(), "￥5.00");
+}
+
+TEST_F(CashierWindowTest, FunctionKeysSetQuantityDiscountAndPrice) {
+    Answer("TForm3", "2.5", [&] { QTest::keyClick(code, Qt::Key_F2); });
+    EXPECT_EQ(Form().Edit2->text(), "2.5");
+    Answer("TForm3", "80", [&] { QTest::keyClick(code, Qt::Key_F5); });
+    EXPECT_EQ(Form().Panel8->text(), "80");
+    Scan("100001");
+    EXPECT_EQ(Row(0), (QStringList{"1", "100001", "可口可乐 小装", "瓶", "￥2.00", "2.5", "5.00"}));
+    Answer("TForm3", "8.8", [&] { QTest::keyClick(code, Qt::Key_F9); });
+    EXPECT_EQ(Form().Panel7->text(), "￥8.80");
+    Scan("100001");
+    EXPECT_EQ(Row(1)[4], "￥8.80");
+}
+
+TEST_F(CashierWindowTest, TheInputWindowRefusesTheCloseButtonAndEscChangesNothing) {
+    ModalScript script;
+    script.Then("TForm3", [](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), "输入数量");
+        EXPECT_EQ(test::Child<QLabel>(w, "Label1")->text(), "数量:");
+        EXPECT_EQ(test::Child<QLineEdit>(w, "Edit1")->toolTip(), "按ENTER输入");
+        w->close();
+        EXPECT_TRUE(w->isVisible());
+        QTest::keyClick(test::Child<QLineEdit>(w, "Edit1"), '7');
+        QTest::keyClick(test::Child<QLineEdit>(w, "Edit1"), Qt::Key_Escape);
+    });
+    QTest::keyClick(code, Qt::Key_F2);
+    EXPECT_EQ(Form().Edit2->text(), "1");
+}
+
+TEST_F(CashierWindowTest, TheMenuOpensOnAPointInAnEmptyCodeField) {
+    ModalScript script;
+    script.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '1'); })
+        .Then("TForm3", [](QWidget* w) {
+            EXPECT_EQ(w->windowTitle(), "输入数量");
+            TypeAndEnter(test::Child<QLineEdit>(w, "Edit1"), "4");
+        });
+    QTest::keyClick(code, '.');
+    EXPECT_EQ(Form().Edit2->text(), "4");
+    EXPECT_EQ(code->text(), "");  // the point does not stay behind
+    // With text in the field the point is a decimal point.
+    TypeText(code, "1.5");
+    EXPECT_EQ(code->text(), "1.5");
+}
+
+TEST_F(CashierWindowTest, TheMenuHasEveryItemInOrder) {
+    QStringList captions;
+    for (QAction* a : Form().PopupMenu1->actions())
+        captions << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(captions, (QStringList{"&0.退出程序", "-", "&1.数量", "&2.折扣", "&3.会员",
+                                     "&4.销售人员", "&5.单价", "&6.系统锁定", "&7.挂单",
+                                     "&8.读挂单", "&9.显示已有的单据", "&.退出"}));
+    ModalScript script;
+    script.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '3'); });
+    QTest::keyClick(code, '.');
+    EXPECT_EQ(code->text(), "");
+    EXPECT_EQ(Rows(), 0);
+}
+
+TEST_F(CashierWindowTest, KeypadMinusDeletesTheSelectedLine) {
+    for (const char* c : {"100001", "100002", "100003", "100004"})
+        Scan(c);
+    QTest::keyClick(code, Qt::Key_Down);  // the list takes the focus, line 1 selected
+    QTest::keyClick(Form().ListView1, Qt::Key_Down);
+    ModalScript script;
+    script.Then("TForm5", [](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), "输入删除序号");
+        auto* edit = test::Child<QLineEdit>(w, "Edit1");
+        EXPECT_EQ(edit->text(), "2");
+        QTest::keyClick(edit, Qt::Key_Enter);
+    });
+    QTest::keyClick(Form().ListView1, Qt::Key_Minus, Qt::KeypadModifier);
+    ASSERT_EQ(Rows(), 3);
+    EXPECT_EQ(Row(1)[0], "2");
+    EXPECT_EQ(Row(1)[1], "100003");
+    EXPECT_EQ(code->text(), "");
+}
+
+TEST_F(CashierWindowTest, TheMainKeyboardsPlusAndMinusAreCharacters) {
+    TypeText(code, "-+");
+    EXPECT_EQ(code->text(), "-+");
+}
+
+TEST_F(CashierWindowTest, EscAsksAndYesClearsTheTicket) {
+    Scan("100001");
+    boxes.QueueAnswer(BoxAnswer::No);
+    QTest::keyClick(code, Qt::Key_Escape);
+    EXPECT_EQ(Rows(), 1);
+    boxes.QueueAnswer(BoxAnswer::Yes);
+    QTest::keyClick(code, Qt::Key_Escape);
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(Form().Panel4->text(), "￥0.00");
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].caption, "清空");
+    EXPECT_EQ(boxes.Shown()[1].text, "是否清空?");
+}
+
+TEST_F(CashierWindowTest, DownWithAnEmptyListKeepsTheCodeField) {
+    QTest::keyClick(code, Qt::Key_Down);
+    EXPECT_EQ(Form().focusWidget(), code);
+}
+
+TEST_F(CashierWindowTest, ZeroAsksToLeaveAndNoKeepsEverything) {
+    Scan("100001");
+    boxes.QueueAnswer(BoxAnswer::No);
+    Scan("0");
+    EXPECT_EQ(BoxTexts().back(), "是否退出此程序?");
+    EXPECT_TRUE(Form().isVisible());
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(code->text(), "");
+}
+
+TEST_F(CashierWindowTest, EnterOnAnEmptyFieldSearchesAndAddsTheChosenGoods) {
+    ModalScript script;
+    script.Then("TForm6", [](QWidget* w) {
+        auto* box = test::Child<QLineEdit>(w, "Edit1");
+        TypeAndEnter(box, "牛奶");             // lists, the first id in the box
+        QTest::keyClick(box, Qt::Key_Return);  // takes it
+    });
+    Scan("");
+    ASSERT_EQ(Rows(), 1);
+    EXPECT_NE(Row(0)[2].indexOf("牛奶"), -1);
+}
+
+TEST_F(CashierWindowTest, AnUnpluggedPrinterShowsTheErrorAndKeepsTheLine) {
+    // Instant mode on a printer that cannot be written: the error box, the line stays.
+    form.reset();
+    SetSetting("PrinterSetup", "printstyle", "即时打印");
+    std::filesystem::remove(folder.File("lpt1"));
+    std::filesystem::create_directory(folder.File("lpt1"));
+    ASSERT_TRUE(CashierLogsIn());
+    Form().show();
+    TypeAndEnter(Form().Edit1, "100001");
+    EXPECT_EQ(Form().ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(Form().Panel4->text(), "￥2.50");
+    ASSERT_GE(boxes.Shown().size(), 2u);  // the login header, then the line
+    EXPECT_EQ(boxes.Shown().back().caption, "错误");
+}
+
+}  // namespace
+}  // namespace pos

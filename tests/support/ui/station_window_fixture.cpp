@@ -1,0 +1,77 @@
+#include "support/ui/station_window_fixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "access/ui/login_window.h"
+#include "data/ini_file.h"
+#include "data/query.h"
+#include "platform/ui/station_application.h"
+
+namespace pos::test {
+
+StationWindowTest::StationWindowTest(bool demo) : folder(demo) {
+    if (auto* app = qobject_cast<StationApplication*>(QCoreApplication::instance())) {
+        app->SetMessageBoxes(&boxes);
+    }
+}
+
+StationWindowTest::~StationWindowTest() {
+    form.reset();
+    if (auto* app = qobject_cast<StationApplication*>(QCoreApplication::instance())) {
+        app->SetMessageBoxes(nullptr);
+    }
+}
+
+StationEnvironment StationWindowTest::Environment() {
+    StationEnvironment env;
+    env.boxes = &boxes;
+    env.workDir = folder.Dir();
+    env.programDir = folder.Dir();
+    env.instanceLockFile = lockDir / "LXPosFF.lock";
+    env.installedPrinters = [this] { return printers; };
+    env.now = [this] { return now; };
+    env.displayDevice = [this](int port) { return lockDir / ("ttyS" + std::to_string(port - 1)); };
+    return env;
+}
+
+TForm1& StationWindowTest::Form() {
+    if (!form)
+        form = std::make_unique<TForm1>(Environment());
+    return *form;
+}
+
+void StationWindowTest::SetSetting(const char* section, const char* key, const char* value) {
+    IniFile(FindSettingsFile(folder.Dir())).WriteString(section, key, value);
+}
+
+std::vector<std::string> StationWindowTest::BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& box : boxes.Shown())
+        texts.push_back(box.text);
+    return texts;
+}
+
+bool StationWindowTest::CashierLogsIn() {
+    ModalScript script;
+    script.Then("TFormlogin", LogIn("收银员", "1111"));
+    return Form().FormCreate();
+}
+
+int StationWindowTest::Count(const std::string& table) {
+    data::Query q(folder.Sales());
+    q.SetSql("select * from " + table);
+    q.Open();
+    return q.RecordCount();
+}
+
+ModalScript::Action LogIn(const QString& role, const QString& password) {
+    return [role, password](QWidget* w) {
+        auto* login = static_cast<TFormlogin*>(w);
+        login->ComboBox1->lineEdit()->selectAll();
+        TypeText(login->ComboBox1->lineEdit(), role);
+        TypeAndEnter(login->Edit1, password);
+    };
+}
+
+}  // namespace pos::test
