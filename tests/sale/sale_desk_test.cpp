@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include "checkout/receipt_layout.h"
@@ -374,6 +379,35 @@ TEST_F(SaleDeskTest, AMissingDisplayNeverStopsASale) {
     Enter("6901000000001");
     EXPECT_EQ(desk.Ticket().LineCount(), 1);
     EXPECT_NE(desk.Screen().statusNote, "");
+}
+
+TEST_F(SaleDeskTest, EachAddedLineShowsTheNewTotalOnTheCustomerDisplay) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    fs::path slave = ptsname(master);
+    fs::create_symlink(slave, devices / "ttyS2");
+    settings.DisplayInUse = true;
+    settings.DisplayPort = 2;
+    settings.DisplayBaud = 9600;
+    Enter("6901000000001");
+    Enter("P100");
+    std::string received;
+    char buf[256];
+    pollfd p{master, POLLIN, 0};
+    while (received.size() < 2 * 10 && poll(&p, 1, 1000) > 0) {
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        received.append(buf, static_cast<std::size_t>(n));
+    }
+    close(master);
+    EXPECT_EQ(received,
+              "\x1bQA\xa3\xa4"
+              "10.00\r\x1bQA\xa3\xa4"
+              "11.00\r");
+    EXPECT_EQ(desk.Screen().statusNote, "");
 }
 
 TEST(LineInput, ValidationLeavesOnlyWhatTheLineCanTake) {

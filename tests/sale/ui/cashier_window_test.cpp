@@ -236,3 +236,50 @@ TEST_F(CashierWindowTest, AnUnpluggedPrinterShowsTheErrorAndKeepsTheLine) {
 
 }  // namespace
 }  // namespace pos
+
+namespace pos {
+namespace {
+
+// A whole ticket in instant print mode, as the printer receives it.
+class InstantPrinting : public test::StationWindowTest,
+                        public ::testing::WithParamInterface<const char*> {
+protected:
+    InstantPrinting() : StationWindowTest(/*demo=*/true) {}
+};
+
+TEST_P(InstantPrinting, EveryCommandPrintsItsBytesInOrder) {
+    const std::string width = GetParam();
+    SetSetting("PrinterSetup", "printstyle", "即时打印");
+    SetSetting("PrinterSetup", "PrinterStyle", width.c_str());
+    SetSetting("PrinterSetup", "AutoCutPaper", "是");
+    SetSetting("style", "codestyle", "总价");
+    ASSERT_TRUE(CashierLogsIn());
+    Form().show();
+    QLineEdit* code = Form().Edit1;
+    const std::string header = PrintHeader(width, "恒远超市", "人民路88号", "0571-88886666");
+
+    TypeAndEnter(code, "6909876000074");  // an extra barcode of 100007, 可口可乐 原味
+    TypeAndEnter(code, "2");
+    TypeAndEnter(code, "9900001012345");  // a price label of 猪肉: 12.34 at discount 100
+    TypeAndEnter(code, "888");
+    ModalScript script;
+    script.Then("TForm5",
+                [](QWidget* w) { TypeAndEnter(test::Child<QLineEdit>(w, "Edit1"), "1"); });
+    QTest::keyClick(code, Qt::Key_Minus, Qt::KeypadModifier);
+    boxes.QueueAnswer(BoxAnswer::Yes);
+    QTest::keyClick(code, Qt::Key_Escape);
+
+    const std::string expected =
+        header + PrintItemLine("可口可乐 原味", "10.00", "1", "10.00", width) +
+        PrintItemLine("猪肉", "12.34", "2", "24.68", width) +
+        std::string("\x1b\x70\x00\x3c\xff", 5) + DeletionNote("可口可乐 原味", "1") +
+        std::string(6, '\n') + "\x1b@" + header;
+    EXPECT_EQ(folder.PrinterBytes(), expected);
+    EXPECT_EQ(Form().ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(Form().Panel4->text(), "￥0.00");
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, InstantPrinting, ::testing::Values("32", "40"));
+
+}  // namespace
+}  // namespace pos
