@@ -166,8 +166,8 @@ std::optional<ColumnKind> Connection::KindOfColumn(const std::vector<std::string
     return std::nullopt;
 }
 
-PreparedStatement& Connection::PrepareInto(const std::string& key, const std::string& sql,
-                                           const TranslatedStatement* translated) {
+std::unique_ptr<PreparedStatement> Connection::Describe(const std::string& sql,
+                                                        const TranslatedStatement* translated) {
     auto p = std::make_unique<PreparedStatement>();
     p->stmt = Prepare(Handle(), sql);
     sqlite3_stmt* s = p->stmt.get();
@@ -199,7 +199,20 @@ PreparedStatement& Connection::PrepareInto(const std::string& key, const std::st
         }
         p->parameters.push_back(std::move(parameter));
     }
-    return *statements_.emplace(key, std::move(p)).first->second;
+    return p;
+}
+
+PreparedStatement& Connection::PrepareInto(const std::string& key, const std::string& sql,
+                                           const TranslatedStatement* translated) {
+    return *statements_.emplace(key, Describe(sql, translated)).first->second;
+}
+
+std::unique_ptr<PreparedStatement> Connection::PrepareOwn(const std::string& text) {
+    const TranslatedStatement& t = Translate(text);
+    if (t.kind != TranslatedStatement::Kind::Query) {
+        throw DatabaseError(text + ": 不是查询语句");
+    }
+    return Describe(t.sql, &t);
 }
 
 PreparedStatement& Connection::Prepared(const std::string& text) {

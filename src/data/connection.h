@@ -72,6 +72,9 @@ public:
     PreparedStatement& Prepared(const std::string& text);
     // Prepared statement for SQL the data layer builds itself (no dialect).
     PreparedStatement& PreparedNative(const std::string& sql);
+    // A prepared query of its own, for a result read a little at a time: a
+    // cached statement could be reset by another query in between.
+    std::unique_ptr<PreparedStatement> PrepareOwn(const std::string& text);
 
     // "select [top N] * into T from S": T gets S's columns, no keys, then the
     // rows; the station's indexes of T come back with it.
@@ -89,6 +92,8 @@ public:
 private:
     PreparedStatement& PrepareInto(const std::string& key, const std::string& sql,
                                    const TranslatedStatement* translated);
+    std::unique_ptr<PreparedStatement> Describe(const std::string& sql,
+                                                const TranslatedStatement* translated);
     std::optional<ColumnKind> KindOfColumn(const std::vector<std::string>& tables,
                                            const std::string& column);
 

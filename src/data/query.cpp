@@ -38,7 +38,12 @@ private:
 
 Query::Query(Connection& connection) : connection_(connection) {}
 
+Query::~Query() = default;
+
+constexpr std::size_t kFetchBatch = 64;
+
 void Query::Close() {
+    pending_.reset();
     state_ = State::Inactive;
     table_.clear();
     columns_.reset();
@@ -70,34 +75,82 @@ void Query::BindParameters(PreparedStatement& p) {
     }
 }
 
+void Query::ReadRow(const PreparedStatement& p) const {
+    const ResultColumns& columns = *p.columns;
+    sqlite3_stmt* stmt = p.stmt.get();
+    std::vector<Value> row;
+    row.reserve(columns.names.size());
+    for (std::size_t i = 0; i < columns.names.size(); ++i) {
+        row.push_back(ReadColumn(stmt, columns.statementIndexes[i], columns.kinds[i]));
+    }
+    rows_.push_back(std::move(row));
+    if (columns.rowIdIndex >= 0)
+        rowIds_.push_back(sqlite3_column_int64(stmt, columns.rowIdIndex));
+}
+
+bool Query::FetchMore(std::size_t n) const {
+    if (!pending_)
+        return false;
+    std::size_t before = rows_.size();
+    while (rows_.size() - before < n) {
+        int rc = sqlite3_step(pending_->stmt.get());
+        if (rc == SQLITE_ROW) {
+            ReadRow(*pending_);
+            continue;
+        }
+        // Done or failed: either way the statement and its read lock go now.
+        pending_.reset();
+        CheckSqlite(connection_.Handle(), rc, sql_);
+        break;
+    }
+    return rows_.size() > before;
+}
+
+void Query::FetchAll() const {
+    while (FetchMore(kFetchBatch)) {
+    }
+}
+
+int Query::RecordCount() const {
+    FetchAll();
+    return static_cast<int>(rows_.size());
+}
+
 void Query::Open() {
     Close();
     const TranslatedStatement& t = connection_.Translate(sql_);
     if (t.kind != TranslatedStatement::Kind::Query) {
         throw DatabaseError(sql_ + ": 不是查询语句");
     }
+    if (fetchOnDemand_) {
+        std::unique_ptr<PreparedStatement> own = connection_.PrepareOwn(sql_);
+        BindParameters(*own);
+        columns_ = own->columns;
+        pending_ = std::move(own);
+        table_ = t.editableTable;
+        try {
+            FetchMore(kFetchBatch);
+        } catch (...) {
+            Close();
+            throw;
+        }
+        state_ = State::Browse;
+        First();
+        return;
+    }
     PreparedStatement& p = connection_.Prepared(sql_);
     sqlite3_stmt* stmt = p.stmt.get();
     ResetOnExit reset(stmt);
     BindParameters(p);
-    const ResultColumns& columns = *p.columns;
-    std::vector<std::vector<Value>> rows;
-    std::vector<std::int64_t> rowIds;
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        std::vector<Value> row;
-        row.reserve(columns.names.size());
-        for (std::size_t i = 0; i < columns.names.size(); ++i) {
-            row.push_back(ReadColumn(stmt, columns.statementIndexes[i], columns.kinds[i]));
-        }
-        rows.push_back(std::move(row));
-        if (columns.rowIdIndex >= 0)
-            rowIds.push_back(sqlite3_column_int64(stmt, columns.rowIdIndex));
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        ReadRow(p);
+    if (rc != SQLITE_DONE) {
+        rows_.clear();
+        rowIds_.clear();
     }
     CheckSqlite(connection_.Handle(), rc, sql_);
     columns_ = p.columns;
-    rows_ = std::move(rows);
-    rowIds_ = std::move(rowIds);
     table_ = t.editableTable;
     state_ = State::Browse;
     First();
@@ -145,12 +198,15 @@ void Query::First() {
 }
 
 void Query::Last() {
+    FetchAll();
     current_ = rows_.empty() ? 0 : rows_.size() - 1;
     eof_ = true;
     bof_ = rows_.empty();
 }
 
 void Query::Next() {
+    if (current_ + 1 >= rows_.size())
+        FetchMore(kFetchBatch);
     if (current_ + 1 < rows_.size()) {
         ++current_;
         bof_ = false;
@@ -171,7 +227,9 @@ void Query::Prior() {
 }
 
 void Query::MoveTo(int recNo) {
-    if (recNo < 1 || recNo > RecordCount()) {
+    while (pending_ && static_cast<int>(rows_.size()) < recNo)
+        FetchMore(kFetchBatch);
+    if (recNo < 1 || recNo > static_cast<int>(rows_.size())) {
         throw DatabaseError("记录号超出范围: " + std::to_string(recNo));
     }
     current_ = static_cast<std::size_t>(recNo - 1);
@@ -223,6 +281,7 @@ const Value& Query::FieldByName(std::string_view name) const {
 
 void Query::Append() {
     RequireEditable();
+    FetchAll();  // the new row goes after every row of the result
     state_ = State::Insert;
     editBuffer_.assign(FieldNames().size(), Value());
     assigned_.assign(FieldNames().size(), false);

@@ -25,6 +25,7 @@ public:
     enum class State { Inactive, Browse, Insert, Edit };
 
     explicit Query(Connection& connection);
+    ~Query();
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
@@ -36,13 +37,21 @@ public:
     void SetParam(std::string_view name, Value value);
     void ClearParams() { params_.clear(); }
 
+    // A result read a little at a time as the cursor moves, for lists that may
+    // be long (every settled ticket): opening costs the first rows only.
+    // RecordCount() and Last() read the rest. Set before Open().
+    void SetFetchOnDemand(bool onDemand) { fetchOnDemand_ = onDemand; }
+
     void Open();
     // Runs a statement without a result; returns the number of rows changed.
     int Exec();
 
     State GetState() const { return state_; }
     bool IsOpen() const { return state_ != State::Inactive; }
-    int RecordCount() const { return static_cast<int>(rows_.size()); }
+    int RecordCount() const;
+    bool IsEmpty() const { return rows_.empty(); }
+    // Rows read so far; all of them unless reading on demand.
+    int FetchedCount() const { return static_cast<int>(rows_.size()); }
     int RecNo() const { return rows_.empty() ? 0 : static_cast<int>(current_) + 1; }
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
@@ -71,6 +80,10 @@ public:
 private:
     int ColumnIndex(std::string_view name) const;
     void RequireOpen() const;
+    // Reads up to n more rows of an on-demand result; false when none came.
+    bool FetchMore(std::size_t n) const;
+    void FetchAll() const;
+    void ReadRow(const PreparedStatement& p) const;
     void RequireEditable() const;
     void BindParameters(PreparedStatement& p);
 
@@ -81,8 +94,11 @@ private:
     State state_ = State::Inactive;
     std::string table_;  // editable table, empty when read-only
     std::shared_ptr<const ResultColumns> columns_;
-    std::vector<std::vector<Value>> rows_;
-    std::vector<std::int64_t> rowIds_;
+    // Read lazily by an on-demand result, hence mutable.
+    mutable std::vector<std::vector<Value>> rows_;
+    mutable std::vector<std::int64_t> rowIds_;
+    mutable std::unique_ptr<PreparedStatement> pending_;  // rows still to read
+    bool fetchOnDemand_ = false;
     std::size_t current_ = 0;
     bool eof_ = true;
     bool bof_ = true;

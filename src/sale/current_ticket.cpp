@@ -22,4 +22,13 @@ void CurrentTicket::Clear() {
     RecalledFromHold = false;
 }
 
+void CurrentTicket::ShowLines(std::vector<TicketLine> lines) {
+    lines_ = std::move(lines);
+}
+
+void CurrentTicket::TakeShownLines(std::vector<std::string> profits) {
+    profits.resize(lines_.size());
+    profits_ = std::move(profits);
+}
+
 }  // namespace pos

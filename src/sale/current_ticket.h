@@ -34,6 +34,11 @@ public:
     void Remove(std::size_t index);
     // Lines and profits gone, total zero, not recalled.
     void Clear();
+    // Shows other lines in place of the ticket's (a held ticket's preview);
+    // profits and total stay until the lines are taken with TakeShownLines.
+    void ShowLines(std::vector<TicketLine> lines);
+    // The lines shown become the ticket's, with these profits, one per line.
+    void TakeShownLines(std::vector<std::string> profits);
 
     Money TicketTotal;
     bool RecalledFromHold = false;

@@ -20,7 +20,8 @@ class Connection;
 
 // What the cashier window shows besides the list, as texts.
 struct SaleScreen {
-    std::string codeField;  // Edit1
+    std::string ticketNumber;  // Label12: the number of the ticket shown
+    std::string codeField;     // Edit1
     bool codeSelected = false;
     std::string Panel3;             // goods name of the line being added
     std::string Panel4 = "￥0.00";  // the total display

@@ -6,6 +6,7 @@
 #include "data/database_error.h"
 #include "data/ticket_number.h"
 #include "data/transaction.h"
+#include "demo_data.h"
 #include "support/station_folder_fixture.h"
 
 namespace pos::data {
@@ -218,6 +219,62 @@ TEST(TicketNumber, AnEmptyCounterTableIsReported) {
     q.Exec();
     EXPECT_FALSE(LoadNextTicketNumber(folder.Sales()).has_value());
     EXPECT_FALSE(SaveTicketCounter(folder.Sales(), {"", 5}));
+}
+
+}  // namespace
+}  // namespace pos::data
+
+namespace pos::data {
+namespace {
+
+TEST(OnDemandQuery, ReadsRowsAsTheCursorMovesAndGivesTheSameResult) {
+    test::StationFolder folder;
+    tools::GenerateSales(folder.Sales(), DateTime::FromCivil(2026, 1, 1), 10, 100, 50);
+    Query eager(folder.Sales());
+    eager.SetSql("select * from maintick order by 发票编号 Desc");
+    eager.Open();
+    Query lazy(folder.Sales());
+    lazy.SetFetchOnDemand(true);
+    lazy.SetSql("select * from maintick order by 发票编号 Desc");
+    lazy.Open();
+    EXPECT_FALSE(lazy.IsEmpty());
+    EXPECT_LT(lazy.FetchedCount(), 100);  // opening read only the first rows
+    std::vector<std::string> a, b;
+    for (; !eager.Eof(); eager.Next())
+        a.push_back(eager.FieldByName("发票编号").AsText());
+    for (; !lazy.Eof(); lazy.Next())
+        b.push_back(lazy.FieldByName("发票编号").AsText());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(lazy.RecordCount(), 1000);
+}
+
+TEST(OnDemandQuery, RowsCanBeDeletedAndWrittenWhileTheRestIsUnread) {
+    test::StationFolder folder;
+    tools::GenerateSales(folder.Sales(), DateTime::FromCivil(2026, 1, 1), 2, 100, 50);
+    Query list(folder.Sales());
+    list.SetFetchOnDemand(true);
+    list.SetSql("select * from maintick order by 发票编号 Desc");
+    list.Open();
+    std::string first = list.FieldByName("发票编号").AsText();
+    {
+        Transaction t(folder.Sales());
+        Query lines(folder.Sales());
+        lines.SetSql("delete from tick where 发票编号=:x");
+        lines.SetParam("x", first);
+        lines.Exec();
+        list.Delete();
+        t.Commit();
+    }
+    EXPECT_NE(list.FieldByName("发票编号").AsText(), first);
+    int seen = 1;
+    while (list.Next(), !list.Eof())
+        ++seen;
+    EXPECT_EQ(seen, 199);
+    Query check(folder.Sales());
+    check.SetSql("select * from maintick where 发票编号 like :x");
+    check.SetParam("x", first);
+    check.Open();
+    EXPECT_EQ(check.RecordCount(), 0);
 }
 
 }  // namespace

@@ -262,6 +262,7 @@ bool TForm1::FormCreate() {
     ticket_ = *next;
     Label12->setText(Q(ticket_.Text()));
     desk_ = std::make_unique<SaleDesk>(databases_.goods, settings_, env_.workDir, display_);
+    desk_->Screen().ticketNumber = ticket_.Text();
 
     login_ = std::make_unique<TFormlogin>(databases_.sales, boxes, this);
     console_ = std::make_unique<TFormCpos>(boxes, this);
@@ -320,6 +321,7 @@ void TForm1::ShowDesk() {
     const SaleScreen& screen = desk_->Screen();
     const PendingLine& pending = desk_->Pending();
     const CurrentTicket& ticket = desk_->Ticket();
+    Label12->setText(Q(screen.ticketNumber));
     if (Edit1->text() != Q(screen.codeField))
         Edit1->setText(Q(screen.codeField));
     if (screen.codeSelected)
