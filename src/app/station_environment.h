@@ -24,6 +24,8 @@ struct StationEnvironment {
     std::function<std::filesystem::path(int)> displayDevice = [](int port) {
         return std::filesystem::path("/dev/ttyS" + std::to_string(port - 1));
     };
+    // Asks the program to end once the running handler is done.
+    std::function<void()> terminate;
     // Shows the splash for its whole run; empty for none.
     std::function<void()> showSplash;
 };

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     environment.workDir = QDir::currentPath().toStdString();
     environment.programDir = QCoreApplication::applicationDirPath().toStdString();
     environment.installedPrinters = [] { return pos::InstalledPrinterNames(); };
+    environment.terminate = [] { QCoreApplication::exit(1); };
 
     pos::TForm1 form(environment);
     try {

@@ -20,6 +20,8 @@
 #include "app/ui/login_loop.h"
 #include "backoffice/ui/console_window.h"
 #include "checkout/receipt_layout.h"
+#include "checkout/settlement.h"
+#include "checkout/ui/payment_window.h"
 #include "data/database_error.h"
 #include "data/ini_file.h"
 #include "platform/message_boxes.h"
@@ -264,6 +266,12 @@ bool TForm1::FormCreate() {
     desk_ = std::make_unique<SaleDesk>(databases_.goods, settings_, env_.workDir, display_);
     desk_->Screen().ticketNumber = ticket_.Text();
 
+    payment_ = std::make_unique<TForm2>(TForm2::Handlers{[this] { SettleFromPaymentWindow(); },
+                                                         [this] {
+                                                             activateWindow();
+                                                             EmptyCodeField();
+                                                         }},
+                                        this);
     login_ = std::make_unique<TFormlogin>(databases_.sales, boxes, this);
     console_ = std::make_unique<TFormCpos>(boxes, this);
 
@@ -395,6 +403,8 @@ void TForm1::keyReleaseEvent(QKeyEvent* event) {
 bool TForm1::FormKeyDown(QKeyEvent* event, QObject* receiver) {
     if (!desk_)
         return false;
+    if (payment_ && payment_->isVisible())
+        payment_->hide();
     const int key = event->key();
     if (key == Qt::Key_Down || key == Qt::Key_Up) {
         if (ListView1->hasFocus() || receiver == ListView1)
@@ -447,9 +457,42 @@ bool TForm1::FormKeyUp(QKeyEvent* event) {
     }
     if (IsKeypad(event, Qt::Key_Plus)) {
         EmptyCodeField();
+        OpenPaymentWindow();
         return true;
     }
     return false;
+}
+
+void TForm1::OpenPaymentWindow() {
+    payment_->PlaceBeside(frameGeometry());
+    payment_->Open(Q(desk_->Ticket().TicketTotal.Format00()));
+}
+
+void TForm1::SettleFromPaymentWindow() {
+    ShowDeskAfter show(this);
+    PaymentTexts texts{payment_->Edit1->text().toStdString(), payment_->Edit2->text().toStdString(),
+                       payment_->Edit3->text().toStdString()};
+    SettlementResult result =
+        SettleTicket(databases_.sales, settings_, env_.workDir, *desk_, ticket_, texts, env_.now());
+    payment_->Edit2->setText(Q(texts.tendered));
+    switch (result) {
+        case SettlementResult::TenderTooSmall:
+            env_.boxes->Error("错误", "实收不能少于应收！请按ESC键取消信息");
+            return;
+        case SettlementResult::NotStored:
+            // Nothing half-stored: the ticket stays here to be settled again.
+            env_.boxes->Error("错误", "保存失败!");
+            return;
+        case SettlementResult::SettledWithoutCounter:
+            env_.boxes->Error("错误", "保存发票号出错,程序即将退出!");
+            if (env_.terminate)
+                env_.terminate();
+            break;
+        case SettlementResult::Settled:
+            break;
+    }
+    activateWindow();
+    Edit1->setFocus();
 }
 
 void TForm1::Edit1Enter() {

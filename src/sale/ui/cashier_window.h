@@ -27,6 +27,7 @@ namespace pos {
 
 class TFormlogin;
 class TFormCpos;
+class TForm2;
 
 // The cashier window: the station's main window. Its creation runs the whole
 // start-up; closing it is the shut-down. Between them it is where a ticket is
@@ -47,6 +48,7 @@ public:
     data::StationDatabases& Databases() { return databases_; }
     TFormlogin* LoginWindow() const { return login_.get(); }
     TFormCpos* ConsoleWindow() const { return console_.get(); }
+    TForm2* PaymentWindow() const { return payment_.get(); }
     // The sale being entered; exists once a cashier logged in.
     SaleDesk* Desk() const { return desk_.get(); }
     // Redraws every control from the desk.
@@ -105,6 +107,8 @@ private:
     void ClearAllQuestion();
     bool PopupMenuFromKey();
     void EmptyCodeField();
+    void OpenPaymentWindow();
+    void SettleFromPaymentWindow();
     void PullCodeField();
 
     // SaleDeskWindows
@@ -116,6 +120,7 @@ private:
     StationSettings settings_;
     data::TicketNumber ticket_;
     std::optional<InstanceLock> instanceLock_;
+    std::unique_ptr<TForm2> payment_;
     std::unique_ptr<TFormlogin> login_;
     std::unique_ptr<TFormCpos> console_;
     CustomerDisplay display_;

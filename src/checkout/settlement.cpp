@@ -1,0 +1,142 @@
+#include "checkout/settlement.h"
+
+#include "checkout/printer_sequences.h"
+#include "checkout/receipt_layout.h"
+#include "common/number_text.h"
+#include "data/database_error.h"
+#include "data/query.h"
+#include "data/transaction.h"
+#include "platform/printer_device.h"
+#include "sale/sale_desk.h"
+
+namespace pos {
+namespace {
+
+std::string WithoutYuanSign(const std::string& text) {
+    return text.compare(0, kYuanSign.size(), kYuanSign) == 0 ? text.substr(kYuanSign.size()) : text;
+}
+
+void PrintReceipt(const StationSettings& settings, const std::filesystem::path& workDir,
+                  const CurrentTicket& ticket, const PaymentTexts& texts, const std::string& number,
+                  const std::string& settledAt) {
+    PrinterDevice port;
+    port.Open("lpt1", workDir);
+    if (settings.PrintMode == kPrintAtSettlement) {
+        port.Write(PrintHeader(settings.PrinterWidth, settings.CompanyName, settings.CompanyAddress,
+                               settings.CompanyTel));
+        for (const TicketLine& line : ticket.Lines()) {
+            port.Write(PrintItemLine(line.name, WithoutYuanSign(line.unitPrice), line.quantity,
+                                     line.amount, settings.PrinterWidth));
+        }
+    }
+    port.Write(PrintFooter(ticket.TicketTotal.Format00(), texts.tendered, texts.change, number,
+                           settledAt, settings.PrinterWidth));
+    port.Close();
+
+    port.Open("lpt1", workDir);
+    if (settings.AutoCutPaper)
+        FeedAndReset(port, 6);
+    if (PrintsInstantly(settings)) {
+        port.Write(PrintHeader(settings.PrinterWidth, settings.CompanyName, settings.CompanyAddress,
+                               settings.CompanyTel));
+    }
+    // A shop that keeps its cash in the drawer expects it to open when a sale is paid.
+    if (settings.DrawerInUse)
+        port.Write(DrawerKickBytes());
+    port.Close();
+}
+
+// Header, lines, the held copy's removal and the counter: all or nothing.
+// False when Ticknum has no row to take the counter.
+bool StoreTicket(data::Connection& sales, const CurrentTicket& ticket, const PaymentTexts& texts,
+                 const data::TicketNumber& number, const std::string& ticketNumber,
+                 DateTime settledAt) {
+    data::Transaction transaction(sales);
+    data::Query header(sales);
+    header.SetSql("select top 1 * from maintick");
+    header.Open();
+    header.Append();
+    header.SetField("发票编号", ticketNumber);
+    header.SetField("应收", ToFloat(texts.due));
+    header.SetField("实收", ToFloat(texts.tendered));
+    header.SetField("找零", ToFloat(texts.change));
+    header.SetField("日期", settledAt);
+    header.SetField("发票标识", "");
+    header.SetField("条形码", "");
+    header.SetField("发票代码", "");
+    header.Post();
+
+    data::Query lines(sales);
+    lines.SetSql("select top 1 * from tick");
+    lines.Open();
+    for (std::size_t i = 0; i < ticket.Lines().size(); ++i) {
+        const TicketLine& line = ticket.Lines()[i];
+        lines.Append();
+        lines.SetField("发票编号", ticketNumber);
+        lines.SetField("序号", line.number);
+        lines.SetField("商品编码", line.goodsId);
+        lines.SetField("品名", line.name);
+        lines.SetField("单位", line.unit);
+        lines.SetField("单价", line.unitPrice);
+        lines.SetField("数量", line.quantity);
+        lines.SetField("金额", line.amount);
+        lines.SetField("利润", ticket.LineProfits()[i]);
+        lines.Post();
+    }
+
+    if (ticket.RecalledFromHold) {
+        data::Query held(sales);
+        held.SetSql("delete * from tempMtick where 发票编号=:x");
+        held.SetParam("x", ticketNumber);
+        held.Exec();
+        held.SetSql("delete * from temptick where 发票编号=:x");
+        held.Exec();
+    }
+    bool counterSaved = data::SaveTicketCounter(sales, number);
+    transaction.Commit();
+    return counterSaved;
+}
+
+}  // namespace
+
+std::optional<std::string> ChangeText(const std::string& due, const std::string& tendered) {
+    auto t = ParseFloat(tendered);
+    auto d = ParseFloat(due);
+    if (!t || !d)
+        return std::nullopt;
+    if (*t > *d)
+        return (ToMoney(tendered) - ToMoney(due)).Format00();
+    return std::string("0.00");
+}
+
+SettlementResult SettleTicket(data::Connection& sales, const StationSettings& settings,
+                              const std::filesystem::path& workDir, SaleDesk& desk,
+                              data::TicketNumber& number, PaymentTexts& texts, DateTime now) {
+    if (texts.tendered.empty())
+        texts.tendered = "0";
+    if (settings.TenderMustCover && ToMoney(texts.tendered) - ToMoney(texts.due) < Money()) {
+        return SettlementResult::TenderTooSmall;
+    }
+    // One time text: printed in the footer and stored, to the second.
+    const std::string settledAtText = now.StorageText();
+    const DateTime settledAt = *DateTime::Parse(settledAtText);
+    const std::string ticketNumber = desk.Screen().ticketNumber;
+    CurrentTicket& ticket = desk.Ticket();
+
+    PrintReceipt(settings, workDir, ticket, texts, ticketNumber, settledAtText);
+
+    bool counterSaved;
+    try {
+        counterSaved = StoreTicket(sales, ticket, texts, number, ticketNumber, settledAt);
+    } catch (const std::exception&) {
+        // Nothing was stored: the ticket stays on screen to be settled again.
+        return SettlementResult::NotStored;
+    }
+
+    desk.EmptyTicket();
+    number.counter += 1;
+    desk.Screen().ticketNumber = number.Text();
+    return counterSaved ? SettlementResult::Settled : SettlementResult::SettledWithoutCounter;
+}
+
+}  // namespace pos

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+
+namespace pos {
+
+// The payment window: amount due, amount tendered, change. Not modal; the
+// cashier window hides it with the next key. Enter in Edit2 settles.
+class TForm2 : public QWidget {
+    Q_OBJECT
+public:
+    struct Handlers {
+        std::function<void()> settle;  // Enter released in Edit2
+        std::function<void()> cancel;  // Esc in Edit2
+    };
+
+    explicit TForm2(Handlers handlers, QWidget* parent = nullptr);
+
+    // Shows the amount due with "0" tendered and no change, the tender selected.
+    void Open(const QString& due);
+    // Lines up with the cashier window: right edges equal, 27 pixels below its top.
+    void PlaceBeside(const QRect& cashierFrame);
+
+    QLabel* Label1;
+    QLineEdit* Edit1;
+    QLabel* Label2;
+    QLineEdit* Edit2;
+    QLabel* Label3;
+    QLineEdit* Edit3;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Edit2KeyDown(int key);
+    void Edit2KeyUp(int key);
+    void RecalculateChange();
+
+    Handlers handlers_;
+    QString lastTenderText_;  // Edit2 as it stood at the latest key-down
+};
+
+}  // namespace pos

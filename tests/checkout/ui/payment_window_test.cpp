@@ -1,0 +1,85 @@
+// Paying at the till: keypad + opens the payment window, Enter settles.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "checkout/ui/payment_window.h"
+#include "data/query.h"
+#include "support/ui/modal_script.h"
+#include "support/ui/station_window_fixture.h"
+
+namespace pos {
+namespace {
+
+using test::TypeAndEnter;
+using test::TypeText;
+
+class PaymentWindowTest : public test::StationWindowTest {
+protected:
+    PaymentWindowTest() : StationWindowTest(/*demo=*/true) {}
+    void SetUp() override {
+        SetSetting("PrinterSetup", "printstyle", "结算打印");
+        ASSERT_TRUE(CashierLogsIn());
+        Form().show();
+        code = Form().Edit1;
+        TypeAndEnter(code, "100001");  // 2.50
+        TypeAndEnter(code, "100010");  // 百事可乐 小装, 2.50
+        QTest::keyClick(code, Qt::Key_Plus, Qt::KeypadModifier);
+        pay = Form().PaymentWindow();
+    }
+    QLineEdit* code = nullptr;
+    TForm2* pay = nullptr;
+};
+
+TEST_F(PaymentWindowTest, KeypadPlusOpensItWithTheAmountDue) {
+    ASSERT_TRUE(pay->isVisible());
+    EXPECT_EQ(pay->windowTitle(), "收钱");
+    EXPECT_EQ(pay->Edit1->text(), "5.00");
+    EXPECT_EQ(pay->Edit2->text(), "0");
+    EXPECT_EQ(pay->Edit2->selectedText(), "0");
+    EXPECT_EQ(pay->Edit3->text(), "0");
+    EXPECT_EQ(code->text(), "");
+}
+
+TEST_F(PaymentWindowTest, TheChangeFollowsEveryKeyAndALetterIsUndone) {
+    pay->Edit2->clear();
+    TypeText(pay->Edit2, "3");
+    EXPECT_EQ(pay->Edit3->text(), "0.00");
+    TypeText(pay->Edit2, "0");
+    EXPECT_EQ(pay->Edit3->text(), "25.00");
+    TypeText(pay->Edit2, "x");
+    EXPECT_EQ(pay->Edit2->text(), "30");
+    TypeText(pay->Edit2, ".5");
+    EXPECT_EQ(pay->Edit3->text(), "25.50");
+}
+
+TEST_F(PaymentWindowTest, EnterSettlesAndTheWindowStaysUntilTheNextKey) {
+    pay->Edit2->clear();
+    TypeAndEnter(pay->Edit2, "10");
+    EXPECT_TRUE(pay->isVisible());
+    EXPECT_EQ(pay->Edit3->text(), "5.00");
+    EXPECT_EQ(Form().ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(Form().Label12->text(), "0000000000002");
+    EXPECT_EQ(Count("maintick"), 1);
+    EXPECT_EQ(Count("tick"), 2);
+    QTest::keyClick(code, Qt::Key_A);
+    EXPECT_FALSE(pay->isVisible());
+}
+
+TEST_F(PaymentWindowTest, TooLittleIsRefusedAndEscKeepsTheTicket) {
+    pay->Edit2->clear();
+    TypeAndEnter(pay->Edit2, "4");
+    EXPECT_EQ(BoxTexts().back(), "实收不能少于应收！请按ESC键取消信息");
+    EXPECT_EQ(Count("maintick"), 0);
+    QTest::keyClick(pay->Edit2, Qt::Key_Escape);
+    EXPECT_FALSE(pay->isVisible());
+    EXPECT_EQ(Form().ListView1->topLevelItemCount(), 2);
+    QTest::keyClick(code, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(pay->Edit2->text(), "0");
+}
+
+}  // namespace
+}  // namespace pos
