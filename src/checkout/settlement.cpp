@@ -113,7 +113,7 @@ SettlementResult SettleTicket(data::Connection& sales, const StationSettings& se
                               const std::filesystem::path& workDir, SaleDesk& desk,
                               data::TicketNumber& number, PaymentTexts& texts, DateTime now) {
     if (texts.tendered.empty())
-        texts.tendered = "0";
+        texts.tendered.assign(1, '0');  // (plain assignment trips a false gcc 12 warning)
     if (settings.TenderMustCover && ToMoney(texts.tendered) - ToMoney(texts.due) < Money()) {
         return SettlementResult::TenderTooSmall;
     }
