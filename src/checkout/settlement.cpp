@@ -46,11 +46,11 @@ void PrintReceipt(const StationSettings& settings, const std::filesystem::path& 
     port.Close();
 }
 
-// Header, lines, the held copy's removal and the counter: all or nothing.
-// False when Ticknum has no row to take the counter.
-bool StoreTicket(data::Connection& sales, const CurrentTicket& ticket, const PaymentTexts& texts,
-                 const data::TicketNumber& number, const std::string& ticketNumber,
-                 DateTime settledAt) {
+}  // namespace
+
+bool StoreSettledTicket(data::Connection& sales, const CurrentTicket& ticket,
+                        const PaymentTexts& texts, const data::TicketNumber& number,
+                        const std::string& ticketNumber, DateTime settledAt) {
     data::Transaction transaction(sales);
     data::Query header(sales);
     header.SetSql("select top 1 * from maintick");
@@ -97,8 +97,6 @@ bool StoreTicket(data::Connection& sales, const CurrentTicket& ticket, const Pay
     return counterSaved;
 }
 
-}  // namespace
-
 std::optional<std::string> ChangeText(const std::string& due, const std::string& tendered) {
     auto t = ParseFloat(tendered);
     auto d = ParseFloat(due);
@@ -127,7 +125,7 @@ SettlementResult SettleTicket(data::Connection& sales, const StationSettings& se
 
     bool counterSaved;
     try {
-        counterSaved = StoreTicket(sales, ticket, texts, number, ticketNumber, settledAt);
+        counterSaved = StoreSettledTicket(sales, ticket, texts, number, ticketNumber, settledAt);
     } catch (const std::exception&) {
         // Nothing was stored: the ticket stays on screen to be settled again.
         return SettlementResult::NotStored;

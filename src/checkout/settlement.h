@@ -26,6 +26,16 @@ struct PaymentTexts {
 // given, else "0.00". nullopt when either text is not a number.
 std::optional<std::string> ChangeText(const std::string& due, const std::string& tendered);
 
+class CurrentTicket;
+
+// Stores a settled ticket: its header, its lines, the removal of its held copy
+// when it was recalled, and the counter, in one transaction. False when
+// Ticknum has no row for the counter (the rest is stored). Throws on failure,
+// leaving nothing stored.
+bool StoreSettledTicket(data::Connection& sales, const CurrentTicket& ticket,
+                        const PaymentTexts& texts, const data::TicketNumber& counter,
+                        const std::string& ticketNumber, DateTime settledAt);
+
 enum class SettlementResult {
     TenderTooSmall,         // nothing printed or stored
     Settled,                // printed, stored, next number shown

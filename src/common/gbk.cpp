@@ -41,11 +41,24 @@ std::size_t Utf8SequenceLength(unsigned char b) {
 
 // Converts input, replacing each unconvertible unit with `replacement`.
 // `unit` tells how many input bytes one unconvertible unit spans.
+// Opening a converter loads the code page tables: far dearer than a short
+// conversion, and receipts convert many short texts. One per thread and
+// direction, its shift state reset before each use.
+iconv_t CachedConverter(const char* to, const char* from) {
+    thread_local IconvHandle toGbk;
+    thread_local IconvHandle fromGbk;
+    IconvHandle& slot = std::string_view(to) == "GBK" ? toGbk : fromGbk;
+    if (!slot)
+        slot = OpenConverter(to, from);
+    auto cd = static_cast<iconv_t>(slot.get());
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return cd;
+}
+
 template <typename UnitLength>
 std::string Convert(const char* to, const char* from, std::string_view input,
                     std::string_view replacement, UnitLength unit) {
-    IconvHandle handle = OpenConverter(to, from);
-    auto cd = static_cast<iconv_t>(handle.get());
+    iconv_t cd = CachedConverter(to, from);
     std::string out;
     out.reserve(input.size() * 2);
     char buffer[256];
