@@ -31,6 +31,8 @@
 #include "sale/ui/goods_query_window.h"
 #include "sale/ui/input_dialog.h"
 #include "sale/ui/song_font.h"
+#include "tickets/held_tickets.h"
+#include "tickets/ui/held_tickets_window.h"
 
 namespace pos {
 namespace {
@@ -212,8 +214,8 @@ void TForm1::BuildPopupMenu() {
     add("N42", "&4.销售人员", [] {});
     add("N31", "&5.单价", [this] { ShowInputDialog(InputQuestion::UnitPrice, true); });
     add("N2", "&6.系统锁定", [] {});
-    add("N72", "&7.挂单", [] {});
-    add("N81", "&8.读挂单", [] {});
+    add("N72", "&7.挂单", [this] { N72Click(); });
+    add("N81", "&8.读挂单", [this] { N81Click(); });
     add("N61", "&9.显示已有的单据", [] {});
     add("exit1", "&.退出", [] {});
 }
@@ -461,6 +463,50 @@ bool TForm1::FormKeyUp(QKeyEvent* event) {
         return true;
     }
     return false;
+}
+
+// Hold: the ticket goes to the held tables under its number (one transaction
+// with the counter) and the window is ready for the next customer.
+void TForm1::N72Click() {
+    ShowDeskAfter show(this);
+    EmptyCodeField();
+    if (desk_->Ticket().IsEmpty()) {
+        env_.boxes->Error("挂单错误", "找不到要挂单的资料!");
+        return;
+    }
+    HoldResult result =
+        StoreHeldTicket(databases_.sales, desk_->Ticket(), desk_->Screen().ticketNumber,
+                        desk_->Screen().Panel4, ticket_, env_.now());
+    if (result == HoldResult::NoCounterRow) {
+        env_.boxes->Error("错误", "保存发票号出错,程序即将退出!");
+        if (env_.terminate)
+            env_.terminate();
+    }
+    desk_->EmptyTicket();
+    ticket_.counter += 1;
+    desk_->Screen().ticketNumber = ticket_.Text();
+    std::string bytes = HoldPrintBytes(settings_);
+    PrinterDevice port;
+    port.Open("lpt1", env_.workDir);
+    port.Write(bytes);
+    port.Close();
+    Edit1->setFocus();
+}
+
+void TForm1::N81Click() {
+    EmptyCodeField();
+    if (!desk_->Ticket().IsEmpty()) {
+        env_.boxes->Error("读挂单错误", "上面的列表还有数据,请先保存或取消后再读挂单!");
+        return;
+    }
+    {
+        ShowDeskAfter show(this);
+        TFormRead dialog(
+            databases_.sales, *desk_, settings_, env_.workDir, ticket_.Text(),
+            [this] { ShowDesk(); }, this);
+        dialog.exec();
+    }
+    Edit1->setFocus();
 }
 
 void TForm1::OpenPaymentWindow() {

@@ -108,6 +108,8 @@ private:
     bool PopupMenuFromKey();
     void EmptyCodeField();
     void OpenPaymentWindow();
+    void N72Click();
+    void N81Click();
     void SettleFromPaymentWindow();
     void PullCodeField();
 

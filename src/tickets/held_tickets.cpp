@@ -1,0 +1,226 @@
+#include "tickets/held_tickets.h"
+
+#include <stdexcept>
+
+#include "checkout/receipt_layout.h"
+#include "common/number_text.h"
+#include "data/transaction.h"
+
+namespace pos {
+namespace {
+
+// Six line feeds carry the last receipt past the tear bar; ESC @ resets the printer.
+constexpr std::string_view kFeedAndReset{"\n\n\n\n\n\n\x1B\x40"};
+
+// The amount held as 应收: the display without its sign. The display is blank
+// after a code that found nothing, and then the ticket's own total stands.
+Money HeldDue(const CurrentTicket& ticket, const std::string& totalDisplay) {
+    std::string_view text = totalDisplay;
+    if (text.substr(0, kYuanSign.size()) == kYuanSign)
+        text.remove_prefix(kYuanSign.size());
+    if (text.find_first_not_of(' ') == std::string_view::npos)
+        return ticket.TicketTotal;
+    return ToMoney(text);
+}
+
+}  // namespace
+
+HoldResult StoreHeldTicket(data::Connection& sales, const CurrentTicket& ticket,
+                           const std::string& number, const std::string& totalDisplay,
+                           const data::TicketNumber& counterToSave, DateTime now) {
+    const Money due = HeldDue(ticket, totalDisplay);
+    data::Transaction transaction(sales);
+
+    data::Query held(sales);
+    held.SetSql("select * from tempMtick where 发票编号=:x");
+    held.SetParam("x", number);
+    held.Open();
+    if (!held.IsEmpty()) {
+        held.Close();
+        held.SetSql("delete from tempMtick where 发票编号=:x");
+        held.Exec();
+        held.SetSql("delete from temptick where 发票编号=:x");
+        held.Exec();
+    }
+    held.Close();
+
+    data::Query header(sales);
+    header.SetSql("select top 1 * from tempMTick");
+    header.Open();
+    header.Append();
+    header.SetField("发票编号", number);
+    header.SetField("应收", due);
+    header.SetField("实收", Money());
+    header.SetField("找零", Money());
+    header.SetField("日期", now);
+    header.SetField("发票标识", "");
+    header.SetField("条形码", "");
+    header.SetField("发票代码", "");
+    header.Post();
+
+    data::Query lines(sales);
+    lines.SetSql("select top 10 * from temptick");
+    lines.Open();
+    const auto& ticketLines = ticket.Lines();
+    for (std::size_t i = 0; i < ticketLines.size(); ++i) {
+        const TicketLine& line = ticketLines[i];
+        lines.Append();
+        lines.SetField("发票编号", number);
+        lines.SetField("序号", line.number);
+        lines.SetField("商品编码", line.goodsId);
+        lines.SetField("品名", line.name);
+        lines.SetField("单位", line.unit);
+        lines.SetField("单价", line.unitPrice);
+        lines.SetField("数量", line.quantity);
+        lines.SetField("金额", line.amount);
+        // A line without its profit is a broken ticket: better refused than held half.
+        lines.SetField("利润", ticket.LineProfits().at(i));
+        lines.Post();
+    }
+
+    const bool counterSaved = data::SaveTicketCounter(sales, counterToSave);
+    transaction.Commit();
+    return counterSaved ? HoldResult::Stored : HoldResult::NoCounterRow;
+}
+
+std::string HoldPrintBytes(const StationSettings& settings) {
+    std::string bytes;
+    if (settings.AutoCutPaper)
+        bytes += kFeedAndReset;
+    if (PrintsInstantly(settings)) {
+        bytes += PrintHeader(settings.PrinterWidth, settings.CompanyName, settings.CompanyAddress,
+                             settings.CompanyTel);
+    }
+    return bytes;
+}
+
+HeldTicketList::HeldTicketList(data::Connection& sales) : ADOQuery1(sales), ADOQuery2(sales) {
+    ADOQuery1.SetSql("select * from tempMtick");
+}
+
+int HeldTicketList::CurrentRow() const {
+    return HasRows() ? ADOQuery1.RecNo() - 1 : -1;
+}
+
+std::string HeldTicketList::CurrentNumber() const {
+    return HasRows() ? rows_[static_cast<std::size_t>(CurrentRow())].number : std::string();
+}
+
+void HeldTicketList::OpenNewestFirst() {
+    ADOQuery1.Close();
+    rows_.clear();
+    ADOQuery1.SetSql(kNewestFirst);
+    ADOQuery1.Open();
+    ReadRows();
+    if (HasRows())
+        LoadLines();
+}
+
+void HeldTicketList::Search(const std::string& text) {
+    // Closed first, so a failure leaves no stale ticket to recall.
+    ADOQuery1.Close();
+    rows_.clear();
+    ADOQuery1.SetSql(kContaining);
+    ADOQuery1.SetParam("x", "%" + text + "%");
+    ADOQuery1.Open();
+    ReadRows();
+    if (HasRows())
+        LoadLines();
+}
+
+void HeldTicketList::ReadRows() {
+    try {
+        for (ADOQuery1.First(); !ADOQuery1.Eof(); ADOQuery1.Next()) {
+            rows_.push_back({ADOQuery1.FieldByName("发票编号").AsText(),
+                             ADOQuery1.FieldByName("应收").AsMoney(),
+                             ADOQuery1.FieldByName("日期").AsDateTime()});
+        }
+        ADOQuery1.First();
+    } catch (...) {
+        ADOQuery1.Close();
+        rows_.clear();
+        throw;
+    }
+}
+
+bool HeldTicketList::MoveDown() {
+    if (!HasRows() || CurrentRow() + 1 >= static_cast<int>(rows_.size()))
+        return false;
+    ADOQuery1.Next();
+    LoadLines();
+    return true;
+}
+
+bool HeldTicketList::MoveUp() {
+    if (!HasRows() || CurrentRow() == 0)
+        return false;
+    ADOQuery1.Prior();
+    LoadLines();
+    return true;
+}
+
+bool HeldTicketList::MoveTo(int row) {
+    if (!HasRows() || row < 0 || row >= static_cast<int>(rows_.size()) || row == CurrentRow())
+        return false;
+    ADOQuery1.MoveTo(row + 1);
+    LoadLines();
+    return true;
+}
+
+void HeldTicketList::LoadLines() {
+    // Forgotten first: lines that failed to load must not be recalled as another ticket's.
+    lines_.clear();
+    stored_.clear();
+    linesNumber_.clear();
+    linesQueriedFor_.clear();
+
+    const std::string number = CurrentNumber();
+    ADOQuery2.Close();
+    ADOQuery2.SetSql(kLinesOf);
+    ADOQuery2.SetParam("x", number);
+    ADOQuery2.Open();
+    std::vector<TicketLine> lines;
+    std::vector<StoredLine> stored;
+    for (ADOQuery2.First(); !ADOQuery2.Eof(); ADOQuery2.Next()) {
+        StoredLine s{
+            ADOQuery2.FieldByName("单价").AsMoney(), ADOQuery2.FieldByName("数量").AsFloat(),
+            ADOQuery2.FieldByName("金额").AsMoney(), ADOQuery2.FieldByName("利润").AsMoney()};
+        lines.push_back({ADOQuery2.FieldByName("序号").AsText(),
+                         ADOQuery2.FieldByName("商品编码").AsText(),
+                         ADOQuery2.FieldByName("品名").AsText(),
+                         ADOQuery2.FieldByName("单位").AsText(), s.unitPrice.FormatYuan(),
+                         ADOQuery2.FieldByName("数量").AsText(), s.amount.Format00()});
+        stored.push_back(s);
+    }
+    if (!lines.empty()) {
+        ADOQuery2.First();
+        linesNumber_ = ADOQuery2.FieldByName("发票编号").AsText();
+    }
+    lines_ = std::move(lines);
+    stored_ = std::move(stored);
+    linesQueriedFor_ = number;
+}
+
+bool HeldTicketList::CanRecall(const std::string& boxText) const {
+    return !boxText.empty() && HasRows() && boxText == CurrentNumber() && HasLines() &&
+           linesQueriedFor_ == CurrentNumber();
+}
+
+RecalledTicket HeldTicketList::Recall(const StationSettings& settings) const {
+    if (!CanRecall(CurrentNumber()))
+        throw std::logic_error("no held ticket to recall");
+    RecalledTicket recalled;
+    recalled.total = rows_[static_cast<std::size_t>(CurrentRow())].due;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const StoredLine& s = stored_[i];
+        if (PrintsInstantly(settings)) {
+            recalled.itemLines.push_back(PrintItemLine(lines_[i].name, s.unitPrice.Format00(),
+                                                       FormatQuantity(s.quantity),
+                                                       s.amount.Format00(), settings.PrinterWidth));
+        }
+        recalled.profits.push_back(s.profit.ShortText());
+    }
+    return recalled;
+}
+
+}  // namespace pos

@@ -1,0 +1,289 @@
+#include "tickets/ui/held_tickets_window.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "platform/printer_device.h"
+#include "sale/sale_desk.h"
+
+namespace pos {
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+const char* const kCurrentRowMark = "▶";
+
+}  // namespace
+
+TFormRead::TFormRead(data::Connection& sales, SaleDesk& desk, const StationSettings& settings,
+                     std::filesystem::path workDir, std::string newTicketNumber,
+                     std::function<void()> redrawCashierWindow, QWidget* parent)
+    : QDialog(parent),
+      list_(sales),
+      desk_(desk),
+      settings_(settings),
+      workDir_(std::move(workDir)),
+      newTicketNumber_(std::move(newTicketNumber)),
+      redrawCashierWindow_(std::move(redrawCashierWindow)) {
+    setObjectName("TFormRead");
+    setWindowTitle("挂单列表");
+    QFont font = this->font();
+    font.setFamilies({"宋体", "SimSun", "WenQuanYi Zen Hei"});
+    font.setPixelSize(16);
+    setFont(font);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName("Panel1");
+    Edit1 = new QLineEdit(Panel1);
+    Edit1->setObjectName("Edit1");
+    auto* top = new QHBoxLayout(Panel1);
+    top->setContentsMargins(4, 4, 4, 4);
+    top->addWidget(Edit1);
+
+    DBGrid1 = new QTableWidget(0, 3, this);
+    DBGrid1->setObjectName("DBGrid1");
+    DBGrid1->setHorizontalHeaderLabels({"发票编号", "合计", "日期"});
+    DBGrid1->setColumnWidth(0, 140);
+    DBGrid1->setColumnWidth(1, 72);
+    DBGrid1->setColumnWidth(2, 132);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // Every key belongs to the number box; the list only shows which ticket is current.
+    DBGrid1->setFocusPolicy(Qt::NoFocus);
+    QPalette palette = DBGrid1->palette();
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    }
+    DBGrid1->setPalette(palette);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    layout->addWidget(DBGrid1, 1);
+    resize(389, 238);
+
+    Edit1->installEventFilter(this);
+    connect(DBGrid1, &QTableWidget::cellClicked, this,
+            [this](int row, int) { DBGrid1CellClicked(row); });
+
+    PlaceInCashierCorner();
+    FormCreate();
+}
+
+void TFormRead::FormCreate() {
+    closeAllowed_ = false;
+    list_.OpenNewestFirst();
+    ShowRows();
+    if (list_.HasRows()) {
+        Edit1->setText(Q(list_.CurrentNumber()));
+        Edit1->selectAll();
+        Preview();
+    }
+}
+
+void TFormRead::PlaceInCashierCorner() {
+    QWidget* cashier = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (cashier == nullptr)
+        return;
+    const QRect outer = cashier->frameGeometry();
+    const QSize own = frameGeometry().size();
+    move(outer.right() + 1 - own.width(), outer.bottom() + 1 - own.height());
+}
+
+void TFormRead::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The frame is known once shown; the corner is placed again with it.
+    PlaceInCashierCorner();
+    Edit1->setFocus();
+}
+
+void TFormRead::done(int result) {
+    if (!closeAllowed_)
+        return;
+    QDialog::done(result);
+}
+
+bool TFormRead::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != Edit1)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Escape:
+                FormKeyEsc();
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                Edit1KeyPress();
+                return true;
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+                return true;  // acted on when released
+            default:
+                return false;
+        }
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            // A key held down moves once, when it is let go.
+            if (!key->isAutoRepeat())
+                Edit1KeyUp(key->key());
+            return true;
+        }
+    }
+    return false;
+}
+
+void TFormRead::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            FormKeyEsc();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return;  // no default button here
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+void TFormRead::Edit1KeyPress() {
+    const std::string box = Edit1->text().toStdString();
+    if (list_.CanRecall(box)) {
+        Recall();
+        return;
+    }
+    try {
+        list_.Search(box);
+    } catch (...) {
+        // The list is closed now: the grid must not offer its old rows.
+        ShowRows();
+        throw;
+    }
+    ShowRows();
+    // Nothing found: the cashier window keeps what it showed.
+    if (list_.HasRows())
+        Preview();
+}
+
+void TFormRead::Edit1KeyUp(int key) {
+    bool moved = false;
+    try {
+        moved = key == Qt::Key_Down ? list_.MoveDown() : list_.MoveUp();
+    } catch (...) {
+        ShowCurrentRow();
+        throw;
+    }
+    if (moved)
+        ShowMovedTo();
+}
+
+void TFormRead::DBGrid1CellClicked(int row) {
+    bool moved = false;
+    try {
+        moved = list_.MoveTo(row);
+    } catch (...) {
+        ShowCurrentRow();
+        throw;
+    }
+    if (moved)
+        ShowMovedTo();
+    else
+        ShowCurrentRow();
+    Edit1->setFocus();
+}
+
+void TFormRead::ShowMovedTo() {
+    ShowCurrentRow();
+    Edit1->setText(Q(list_.CurrentNumber()));
+    Edit1->deselect();
+    Edit1->end(false);
+    Preview();
+}
+
+void TFormRead::FormKeyEsc() {
+    closeAllowed_ = true;
+    SaleScreen& screen = desk_.Screen();
+    screen.ticketNumber = newTicketNumber_;
+    screen.Panel4 = Money().FormatYuan();
+    desk_.Ticket().ShowLines({});
+    redrawCashierWindow_();
+    done(kResultCancel);
+}
+
+void TFormRead::Recall() {
+    const RecalledTicket recalled = list_.Recall(settings_);
+    // Printed before anything changes: a printer that fails leaves the window
+    // open with no recall done.
+    PrinterDevice port;
+    port.Open("lpt1", workDir_);
+    for (const std::string& line : recalled.itemLines)
+        port.Write(line);
+    port.Close();
+
+    CurrentTicket& ticket = desk_.Ticket();
+    ticket.ShowLines(list_.Lines());
+    ticket.TakeShownLines(recalled.profits);
+    ticket.TicketTotal = recalled.total;
+    ticket.RecalledFromHold = true;
+    desk_.Screen().ticketNumber = list_.LinesNumber();
+    desk_.Screen().Panel4 = recalled.total.FormatYuan();
+    closeAllowed_ = true;
+    redrawCashierWindow_();
+    done(kResultYes);
+}
+
+void TFormRead::Preview() {
+    SaleScreen& screen = desk_.Screen();
+    desk_.Ticket().ShowLines(list_.Lines());
+    if (list_.HasLines()) {
+        screen.ticketNumber = list_.LinesNumber();
+        screen.Panel4 = list_.Rows()[static_cast<std::size_t>(list_.CurrentRow())].due.FormatYuan();
+    }
+    redrawCashierWindow_();
+}
+
+void TFormRead::ShowRows() {
+    const auto& rows = list_.Rows();
+    DBGrid1->clearContents();
+    DBGrid1->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const HeldTicketRow& row = rows[static_cast<std::size_t>(r)];
+        auto* due = new QTableWidgetItem(Q(row.due.FormatYuan()));
+        due->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        DBGrid1->setItem(r, 0, new QTableWidgetItem(Q(row.number)));
+        DBGrid1->setItem(r, 1, due);
+        DBGrid1->setItem(r, 2, new QTableWidgetItem(Q(row.heldAt.DisplayText())));
+        DBGrid1->setVerticalHeaderItem(r, new QTableWidgetItem(QString()));
+    }
+    markedRow_ = -1;
+    ShowCurrentRow();
+}
+
+void TFormRead::ShowCurrentRow() {
+    const int current = list_.CurrentRow();
+    if (markedRow_ >= 0 && markedRow_ < DBGrid1->rowCount() && markedRow_ != current) {
+        DBGrid1->verticalHeaderItem(markedRow_)->setText(QString());
+    }
+    markedRow_ = current;
+    if (current < 0 || current >= DBGrid1->rowCount()) {
+        DBGrid1->clearSelection();
+        return;
+    }
+    DBGrid1->verticalHeaderItem(current)->setText(kCurrentRowMark);
+    DBGrid1->setCurrentCell(current, 0);
+    DBGrid1->selectRow(current);
+    DBGrid1->scrollToItem(DBGrid1->item(current, 0));
+}
+
+}  // namespace pos

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDialog>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "data/station_settings.h"
+#include "tickets/held_tickets.h"
+
+class QFrame;
+class QKeyEvent;
+class QLineEdit;
+class QTableWidget;
+
+namespace pos {
+
+namespace data {
+class Connection;
+}
+class SaleDesk;
+
+// The held-ticket list: picks a held ticket, previews it on the cashier window
+// through the desk, and makes it the current ticket on Enter. Shown modally;
+// it closes only by Esc (the cashier window back to a new empty ticket) or by
+// a recall (result 6).
+class TFormRead : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kResultYes = 6;
+    static constexpr int kResultCancel = 2;
+
+    // Creation lists the held tickets and previews the newest at once.
+    // newTicketNumber is the number of the ticket being entered, shown again on
+    // Esc; redrawCashierWindow runs after every change to the desk.
+    TFormRead(data::Connection& sales, SaleDesk& desk, const StationSettings& settings,
+              std::filesystem::path workDir, std::string newTicketNumber,
+              std::function<void()> redrawCashierWindow, QWidget* parent = nullptr);
+
+    bool CloseAllowed() const { return closeAllowed_; }
+    // Refused until Esc or a recall allowed it: the close box, Alt+F4.
+    void done(int result) override;
+
+    QFrame* Panel1;
+    QLineEdit* Edit1;
+    QTableWidget* DBGrid1;
+
+protected:
+    // The window sees keys before its controls do.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void PlaceInCashierCorner();
+    void Edit1KeyPress();
+    void Edit1KeyUp(int key);
+    void FormKeyEsc();
+    void DBGrid1CellClicked(int row);
+    void Recall();
+    void Preview();
+    void ShowMovedTo();
+    void ShowRows();
+    void ShowCurrentRow();
+
+    HeldTicketList list_;
+    SaleDesk& desk_;
+    const StationSettings& settings_;
+    std::filesystem::path workDir_;
+    std::string newTicketNumber_;
+    std::function<void()> redrawCashierWindow_;
+    bool closeAllowed_ = false;
+    int markedRow_ = -1;
+};
+
+}  // namespace pos

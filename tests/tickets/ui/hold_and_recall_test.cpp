@@ -1,0 +1,90 @@
+// Holding a ticket, serving the next customer, recalling and settling it,
+// all through the cashier window's menu and keys.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "checkout/ui/payment_window.h"
+#include "data/query.h"
+#include "data/ticket_number.h"
+#include "support/ui/modal_script.h"
+#include "support/ui/station_window_fixture.h"
+
+namespace pos {
+namespace {
+
+using test::ModalScript;
+using test::TypeAndEnter;
+
+class HoldAndRecallTest : public test::StationWindowTest {
+protected:
+    HoldAndRecallTest() : StationWindowTest(/*demo=*/true) {}
+    void SetUp() override {
+        SetSetting("PrinterSetup", "printstyle", "结算打印");
+        ASSERT_TRUE(CashierLogsIn());
+        Form().show();
+        code = Form().Edit1;
+    }
+    void Menu(char item) {
+        ModalScript script;
+        script.Then("PopupMenu1", [item](QWidget* menu) { QTest::keyClick(menu, item); });
+        QTest::keyClick(code, '.');
+    }
+    void Pay(const QString& tendered) {
+        QTest::keyClick(code, Qt::Key_Plus, Qt::KeypadModifier);
+        TForm2* pay = Form().PaymentWindow();
+        pay->Edit2->clear();
+        TypeAndEnter(pay->Edit2, tendered);
+    }
+    std::vector<std::string> Stored() {
+        data::Query q(folder.Sales());
+        q.SetSql("select * from maintick order by 发票编号 Desc");
+        q.Open();
+        std::vector<std::string> numbers;
+        for (; !q.Eof(); q.Next())
+            numbers.push_back(q.FieldByName("发票编号").AsText());
+        return numbers;
+    }
+    QLineEdit* code = nullptr;
+};
+
+TEST_F(HoldAndRecallTest, AHeldTicketIsSettledUnderItsNumberLeavingAGap) {
+    TypeAndEnter(code, "100001");
+    TypeAndEnter(code, "100002");
+    Menu('7');  // hold ticket 1
+    EXPECT_EQ(Form().ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(Form().Label12->text(), "0000000000002");
+    EXPECT_EQ(Count("tempMtick"), 1);
+    EXPECT_EQ(Count("temptick"), 2);
+
+    TypeAndEnter(code, "100003");  // the next customer, ticket 2
+    Pay("20");
+    EXPECT_EQ(Stored(), std::vector<std::string>{"0000000000002"});
+
+    ModalScript script;
+    script.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '8'); })
+        .Then("TFormRead", [](QWidget* w) {
+            auto* box = test::Child<QLineEdit>(w, "Edit1");
+            EXPECT_EQ(box->text(), "0000000000001");  // the newest held ticket
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+    QTest::keyClick(code, '.');
+    EXPECT_EQ(Form().ListView1->topLevelItemCount(), 2);
+    EXPECT_EQ(Form().Label12->text(), "0000000000001");
+    EXPECT_EQ(Form().Panel4->text(), "￥6.25");
+
+    Pay("20");
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"0000000000002", "0000000000001"}));
+    EXPECT_EQ(Count("tempMtick"), 0);
+    EXPECT_EQ(Count("temptick"), 0);
+    EXPECT_EQ(Count("tick"), 3);
+    // Number 3 was reserved while ticket 1 was recalled and is never used.
+    EXPECT_EQ(Form().Label12->text(), "0000000000004");
+    EXPECT_EQ(data::LoadNextTicketNumber(folder.Sales())->Text(), "0000000000004");
+}
+
+}  // namespace
+}  // namespace pos
