@@ -271,6 +271,16 @@ const Value& Query::FieldAt(int column) const {
     return rows_[current_][static_cast<std::size_t>(column)];
 }
 
+const Value& Query::FieldOfRow(int row, std::string_view name) const {
+    RequireOpen();
+    int column = ColumnIndex(name);
+    if (column < 0)
+        throw DatabaseError("找不到字段 " + std::string(name));
+    if (row < 0 || row >= static_cast<int>(rows_.size()))
+        throw DatabaseError("记录号超出范围: " + std::to_string(row + 1));
+    return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
+
 const Value& Query::FieldByName(std::string_view name) const {
     RequireOpen();
     int column = ColumnIndex(name);

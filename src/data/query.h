@@ -68,6 +68,9 @@ public:
     // Throws DatabaseError for a name the result does not have.
     const Value& FieldByName(std::string_view name) const;
     const Value& FieldAt(int column) const;
+    // A field of a row already read (0-based, below FetchedCount()), without
+    // moving the cursor: lists show the rows read so far this way.
+    const Value& FieldOfRow(int row, std::string_view name) const;
 
     void Append();
     void Edit();

@@ -95,6 +95,7 @@ std::string HoldPrintBytes(const StationSettings& settings) {
 }
 
 HeldTicketList::HeldTicketList(data::Connection& sales) : ADOQuery1(sales), ADOQuery2(sales) {
+    ADOQuery1.SetFetchOnDemand(true);
     ADOQuery1.SetSql("select * from tempMtick");
 }
 
@@ -128,14 +129,15 @@ void HeldTicketList::Search(const std::string& text) {
         LoadLines();
 }
 
+// Takes the rows the list has read so far; it reads more as the cursor moves
+// down, so a long list costs only what is shown.
 void HeldTicketList::ReadRows() {
     try {
-        for (ADOQuery1.First(); !ADOQuery1.Eof(); ADOQuery1.Next()) {
-            rows_.push_back({ADOQuery1.FieldByName("发票编号").AsText(),
-                             ADOQuery1.FieldByName("应收").AsMoney(),
-                             ADOQuery1.FieldByName("日期").AsDateTime()});
+        for (int r = static_cast<int>(rows_.size()); r < ADOQuery1.FetchedCount(); ++r) {
+            rows_.push_back({ADOQuery1.FieldOfRow(r, "发票编号").AsText(),
+                             ADOQuery1.FieldOfRow(r, "应收").AsMoney(),
+                             ADOQuery1.FieldOfRow(r, "日期").AsDateTime()});
         }
-        ADOQuery1.First();
     } catch (...) {
         ADOQuery1.Close();
         rows_.clear();
@@ -144,9 +146,13 @@ void HeldTicketList::ReadRows() {
 }
 
 bool HeldTicketList::MoveDown() {
-    if (!HasRows() || CurrentRow() + 1 >= static_cast<int>(rows_.size()))
+    if (!HasRows())
         return false;
-    ADOQuery1.Next();
+    const int before = CurrentRow();
+    ADOQuery1.Next();  // reads further rows when it reaches the last one read
+    ReadRows();
+    if (CurrentRow() == before)
+        return false;
     LoadLines();
     return true;
 }

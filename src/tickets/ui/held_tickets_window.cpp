@@ -254,10 +254,18 @@ void TFormRead::Preview() {
 }
 
 void TFormRead::ShowRows() {
-    const auto& rows = list_.Rows();
     DBGrid1->clearContents();
+    DBGrid1->setRowCount(0);
+    markedRow_ = -1;
+    ShowCurrentRow();
+}
+
+// Adds the rows the list has read since the grid was last filled.
+void TFormRead::AddNewRows() {
+    const auto& rows = list_.Rows();
+    const int shown = DBGrid1->rowCount();
     DBGrid1->setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    for (int r = shown; r < static_cast<int>(rows.size()); ++r) {
         const HeldTicketRow& row = rows[static_cast<std::size_t>(r)];
         auto* due = new QTableWidgetItem(Q(row.due.FormatYuan()));
         due->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -266,11 +274,10 @@ void TFormRead::ShowRows() {
         DBGrid1->setItem(r, 2, new QTableWidgetItem(Q(row.heldAt.DisplayText())));
         DBGrid1->setVerticalHeaderItem(r, new QTableWidgetItem(QString()));
     }
-    markedRow_ = -1;
-    ShowCurrentRow();
 }
 
 void TFormRead::ShowCurrentRow() {
+    AddNewRows();
     const int current = list_.CurrentRow();
     if (markedRow_ >= 0 && markedRow_ < DBGrid1->rowCount() && markedRow_ != current) {
         DBGrid1->verticalHeaderItem(markedRow_)->setText(QString());

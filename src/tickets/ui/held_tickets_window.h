@@ -63,6 +63,7 @@ private:
     void ShowMovedTo();
     void ShowRows();
     void ShowCurrentRow();
+    void AddNewRows();
 
     HeldTicketList list_;
     SaleDesk& desk_;
