@@ -59,6 +59,8 @@ void TForm2::PlaceBeside(const QRect& cashierFrame) {
 }
 
 void TForm2::Open(const QString& due) {
+    settled_ = false;
+    enterDown_ = false;
     Edit1->setText(due);
     Edit2->setText("0");
     Edit3->setText("0");
@@ -72,6 +74,8 @@ void TForm2::Open(const QString& due) {
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Edit2 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (key->isAutoRepeat())
+            return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         Edit2KeyDown(key->key());
         return key->key() == Qt::Key_Escape;
     }
@@ -85,6 +89,8 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm2::Edit2KeyDown(int key) {
     lastTenderText_ = Edit2->text();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        enterDown_ = true;
     if (key == Qt::Key_Escape) {
         hide();
         if (handlers_.cancel)
@@ -94,8 +100,12 @@ void TForm2::Edit2KeyDown(int key) {
 
 void TForm2::Edit2KeyUp(int key) {
     RecalculateChange();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && handlers_.settle)
-        handlers_.settle();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    const bool pressedHere = enterDown_;
+    enterDown_ = false;
+    if (pressedHere && !settled_ && handlers_.settle)
+        settled_ = handlers_.settle();
 }
 
 void TForm2::RecalculateChange() {

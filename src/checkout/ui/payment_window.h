@@ -14,7 +14,8 @@ class TForm2 : public QWidget {
     Q_OBJECT
 public:
     struct Handlers {
-        std::function<void()> settle;  // Enter released in Edit2
+        // Enter released in Edit2; true when the ticket was settled.
+        std::function<bool()> settle;
         std::function<void()> cancel;  // Esc in Edit2
     };
 
@@ -42,6 +43,10 @@ private:
 
     Handlers handlers_;
     QString lastTenderText_;  // Edit2 as it stood at the latest key-down
+    // One settlement per opening: a bounced or repeated Enter must not settle
+    // the next (empty) ticket. Enter counts only as a press and release here.
+    bool settled_ = false;
+    bool enterDown_ = false;
 };
 
 }  // namespace pos

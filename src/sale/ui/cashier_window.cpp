@@ -268,12 +268,13 @@ bool TForm1::FormCreate() {
     desk_ = std::make_unique<SaleDesk>(databases_.goods, settings_, env_.workDir, display_);
     desk_->Screen().ticketNumber = ticket_.Text();
 
-    payment_ = std::make_unique<TForm2>(TForm2::Handlers{[this] { SettleFromPaymentWindow(); },
-                                                         [this] {
-                                                             activateWindow();
-                                                             EmptyCodeField();
-                                                         }},
-                                        this);
+    payment_ =
+        std::make_unique<TForm2>(TForm2::Handlers{[this] { return SettleFromPaymentWindow(); },
+                                                  [this] {
+                                                      activateWindow();
+                                                      EmptyCodeField();
+                                                  }},
+                                 this);
     login_ = std::make_unique<TFormlogin>(databases_.sales, boxes, this);
     console_ = std::make_unique<TFormCpos>(boxes, this);
 
@@ -514,7 +515,7 @@ void TForm1::OpenPaymentWindow() {
     payment_->Open(Q(desk_->Ticket().TicketTotal.Format00()));
 }
 
-void TForm1::SettleFromPaymentWindow() {
+bool TForm1::SettleFromPaymentWindow() {
     ShowDeskAfter show(this);
     PaymentTexts texts{payment_->Edit1->text().toStdString(), payment_->Edit2->text().toStdString(),
                        payment_->Edit3->text().toStdString()};
@@ -524,11 +525,11 @@ void TForm1::SettleFromPaymentWindow() {
     switch (result) {
         case SettlementResult::TenderTooSmall:
             env_.boxes->Error("错误", "实收不能少于应收！请按ESC键取消信息");
-            return;
+            return false;
         case SettlementResult::NotStored:
             // Nothing half-stored: the ticket stays here to be settled again.
             env_.boxes->Error("错误", "保存失败!");
-            return;
+            return false;
         case SettlementResult::SettledWithoutCounter:
             env_.boxes->Error("错误", "保存发票号出错,程序即将退出!");
             if (env_.terminate)
@@ -539,6 +540,7 @@ void TForm1::SettleFromPaymentWindow() {
     }
     activateWindow();
     Edit1->setFocus();
+    return true;
 }
 
 void TForm1::Edit1Enter() {

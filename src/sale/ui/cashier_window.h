@@ -110,7 +110,7 @@ private:
     void OpenPaymentWindow();
     void N72Click();
     void N81Click();
-    void SettleFromPaymentWindow();
+    bool SettleFromPaymentWindow();
     void PullCodeField();
 
     // SaleDeskWindows

@@ -1,6 +1,8 @@
 // Paying at the till: keypad + opens the payment window, Enter settles.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -79,6 +81,34 @@ TEST_F(PaymentWindowTest, TooLittleIsRefusedAndEscKeepsTheTicket) {
     EXPECT_EQ(Form().ListView1->topLevelItemCount(), 2);
     QTest::keyClick(code, Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_EQ(pay->Edit2->text(), "0");
+}
+
+}  // namespace
+}  // namespace pos
+
+namespace pos {
+namespace {
+
+class DoubleSubmitTest : public PaymentWindowTest {};
+
+TEST_F(DoubleSubmitTest, ABouncedOrRepeatedEnterSettlesOnce) {
+    pay->Edit2->clear();
+    TypeText(pay->Edit2, "10");
+    // Enter held down: presses repeat, then one release.
+    QTest::keyPress(pay->Edit2, Qt::Key_Return);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+    QApplication::sendEvent(pay->Edit2, &repeat);
+    QTest::keyRelease(pay->Edit2, Qt::Key_Return);
+    // A bounce: another press and release on the still visible window.
+    QTest::keyClick(pay->Edit2, Qt::Key_Return);
+    EXPECT_EQ(Count("maintick"), 1);
+    EXPECT_EQ(Form().Label12->text(), "0000000000002");
+    // Reopened, it settles the next ticket.
+    TypeAndEnter(code, "100001");
+    QTest::keyClick(code, Qt::Key_Plus, Qt::KeypadModifier);
+    pay->Edit2->clear();
+    TypeAndEnter(pay->Edit2, "5");
+    EXPECT_EQ(Count("maintick"), 2);
 }
 
 }  // namespace
