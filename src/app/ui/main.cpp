@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "app/startup_texts.h"
+#include "app/ui/splash_window.h"
 #include "platform/ui/installed_printers.h"
 #include "platform/ui/qt_message_boxes.h"
 #include "platform/ui/station_application.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     environment.programDir = QCoreApplication::applicationDirPath().toStdString();
     environment.installedPrinters = [] { return pos::InstalledPrinterNames(); };
     environment.terminate = [] { QCoreApplication::exit(1); };
+    environment.showSplash = [] { pos::RunSplash(); };
 
     pos::TForm1 form(environment);
     try {

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "access/ui/lock_screen.h"
 #include "access/ui/login_window.h"
 #include "app/sales_purge.h"
 #include "app/startup_texts.h"
@@ -33,6 +34,7 @@
 #include "sale/ui/song_font.h"
 #include "tickets/held_tickets.h"
 #include "tickets/ui/held_tickets_window.h"
+#include "tickets/ui/ticket_browser_window.h"
 
 namespace pos {
 namespace {
@@ -213,10 +215,10 @@ void TForm1::BuildPopupMenu() {
     add("N4", "&3.会员", [] {});
     add("N42", "&4.销售人员", [] {});
     add("N31", "&5.单价", [this] { ShowInputDialog(InputQuestion::UnitPrice, true); });
-    add("N2", "&6.系统锁定", [] {});
+    add("N2", "&6.系统锁定", [this] { N2Click(); });
     add("N72", "&7.挂单", [this] { N72Click(); });
     add("N81", "&8.读挂单", [this] { N81Click(); });
-    add("N61", "&9.显示已有的单据", [] {});
+    add("N61", "&9.显示已有的单据", [this] { N61Click(); });
     add("exit1", "&.退出", [] {});
 }
 
@@ -276,7 +278,7 @@ bool TForm1::FormCreate() {
                                                   }},
                                  this);
     login_ = std::make_unique<TFormlogin>(databases_.sales, boxes, this);
-    console_ = std::make_unique<TFormCpos>(boxes, this);
+    console_ = std::make_unique<TFormCpos>(databases_, settings_, env_.programDir, boxes, this);
 
     LoginLoopEnd end = LoginLoop(
         *login_, *console_,
@@ -466,6 +468,19 @@ bool TForm1::FormKeyUp(QKeyEvent* event) {
     return false;
 }
 
+// Lock: the station stays behind the lock screen until someone logs in; the
+// ticket on the window is untouched.
+void TForm1::N2Click() {
+    EmptyCodeField();
+    {
+        TFormSav lock(databases_.sales, *env_.boxes, env_.programDir, this);
+        lock.exec();
+        if (lock.ProgramMustEnd() && env_.terminate)
+            env_.terminate();
+    }
+    Edit1->setFocus();
+}
+
 // Hold: the ticket goes to the held tables under its number (one transaction
 // with the counter) and the window is ready for the next customer.
 void TForm1::N72Click() {
@@ -506,6 +521,21 @@ void TForm1::N81Click() {
             databases_.sales, *desk_, settings_, env_.workDir, ticket_.Text(),
             [this] { ShowDesk(); }, this);
         dialog.exec();
+    }
+    Edit1->setFocus();
+}
+
+// The browser changes nothing of the ticket being entered, so it opens only
+// when there is none.
+void TForm1::N61Click() {
+    EmptyCodeField();
+    if (!desk_->Ticket().IsEmpty()) {
+        env_.boxes->Error("错误", "请先保存或取消当前发票数据！");
+        return;
+    }
+    {
+        TFormBrown browser(databases_.sales, settings_, env_.workDir, this);
+        browser.exec();
     }
     Edit1->setFocus();
 }

@@ -108,6 +108,8 @@ private:
     bool PopupMenuFromKey();
     void EmptyCodeField();
     void OpenPaymentWindow();
+    void N2Click();
+    void N61Click();
     void N72Click();
     void N81Click();
     bool SettleFromPaymentWindow();

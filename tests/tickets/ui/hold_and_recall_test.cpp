@@ -88,3 +88,27 @@ TEST_F(HoldAndRecallTest, AHeldTicketIsSettledUnderItsNumberLeavingAGap) {
 
 }  // namespace
 }  // namespace pos
+
+namespace pos {
+namespace {
+
+TEST_F(HoldAndRecallTest, TheBrowserOpensOnlyWithAnEmptyTicketAndReprintsTheNewest) {
+    TypeAndEnter(code, "100001");
+    Menu('9');
+    EXPECT_EQ(BoxTexts().back(), "请先保存或取消当前发票数据！");
+    Pay("10");
+    std::string before = folder.PrinterBytes();
+    ModalScript script;
+    script.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '9'); })
+        .Then("TFormBrown", [](QWidget* w) {
+            auto* box = test::Child<QLineEdit>(w, "Edit1");
+            EXPECT_EQ(box->text(), "0000000000001");
+            QTest::keyClick(box, Qt::Key_Return);  // reprints and closes
+        });
+    QTest::keyClick(code, '.');
+    EXPECT_GT(folder.PrinterBytes().size(), before.size());
+    EXPECT_EQ(Form().Label12->text(), "0000000000002");  // nothing of the new ticket changed
+}
+
+}  // namespace
+}  // namespace pos

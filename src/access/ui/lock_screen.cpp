@@ -1,0 +1,260 @@
+#include "access/ui/lock_screen.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "access/ui/login_window.h"
+#include "common/gbk.h"
+#include "data/ini_file.h"
+#include "data/station_settings.h"
+
+namespace pos {
+namespace {
+
+const char* const kBanner = "恒远软件POS";
+const QColor kBlue(0, 0, 255);
+constexpr int kOuterInset = 10;
+constexpr int kInnerInset = 13;
+// Points are turned into pixels at the standard screen resolution, so the
+// picture looks the same whatever the screen reports.
+constexpr int kPixelsPerInch = 96;
+
+int PixelHeight(int points) {
+    return (points * kPixelsPerInch + 36) / 72;
+}
+
+QFont PictureFontAt(int points) {
+    QFont font;
+    font.setFamilies({"宋体", "SimSun", "WenQuanYi Zen Hei", "Noto Sans CJK SC"});
+    font.setPixelSize(PixelHeight(points));
+    return font;
+}
+
+// The width the text takes in half-width cells: its length in GBK bytes.
+int Cells(const QString& text) {
+    return static_cast<int>(GbkLength(text.toStdString()));
+}
+
+}  // namespace
+
+TFormSav::TFormSav(data::Connection& sales, MessageBoxes& boxes, std::filesystem::path programDir,
+                   QWidget* cashierWindow)
+    : QDialog(cashierWindow), sales_(sales), boxes_(boxes) {
+    setObjectName("TFormSav");
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setModal(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName("Image1");
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Image1);
+
+    // FormCreate
+    lockPhase_ = true;
+    const std::string name =
+        ReadSetting(IniFile(FindSettingsFile(programDir)), setup_key::kCompanyName);
+    shopName_ = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(kPictureIntervalMs);
+    connect(Timer1, &QTimer::timeout, this, &TFormSav::Timer1Timer);
+    Timer1->start();
+    // The picture has the cashier window's size; the screen's without one.
+    QSize size(800, 600);
+    if (cashierWindow != nullptr)
+        size = cashierWindow->size();
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
+        size = screen->size();
+    pictureWidth_ = size.width();
+    pictureHeight_ = size.height();
+    if (cashierWindow != nullptr)
+        setGeometry(cashierWindow->geometry());
+    else
+        resize(size);
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+TFormSav::~TFormSav() {
+    GiveBackPointerAndKeys();
+}
+
+void TFormSav::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    HidePointer();
+    GrabKeys();
+    DrawBanner();
+}
+
+void TFormSav::hideEvent(QHideEvent* event) {
+    GiveBackPointerAndKeys();
+    QDialog::hideEvent(event);
+}
+
+void TFormSav::HidePointer() {
+    if (pointerHidden_)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+    pointerHidden_ = true;
+}
+
+void TFormSav::GrabKeys() {
+    if (keysGrabbed_)
+        return;
+    grabKeyboard();
+    keysGrabbed_ = true;
+}
+
+void TFormSav::GiveBackPointerAndKeys() {
+    if (keysGrabbed_) {
+        releaseKeyboard();
+        keysGrabbed_ = false;
+    }
+    if (pointerHidden_) {
+        QGuiApplication::restoreOverrideCursor();
+        pointerHidden_ = false;
+    }
+}
+
+void TFormSav::Timer1Timer() {
+    // A grab asked for before the window system has mapped the window can fail
+    // there; asking again on each tick makes sure it holds while locked.
+    if (keysGrabbed_)
+        grabKeyboard();
+    lockPhase_ = !lockPhase_;
+    if (lockPhase_)
+        DrawBanner();
+    else
+        DrawShopName();
+}
+
+void TFormSav::DrawBanner() {
+    DrawPicture(kBanner, kFontPoints);
+}
+
+void TFormSav::DrawShopName() {
+    // Smaller, one point at a time, until the name fits the picture's width.
+    // The half-width-cell estimate decides first; the text as really measured
+    // must fit too, since some faces draw Latin letters wider than half a cell.
+    const int cells = Cells(shopName_);
+    int points = kFontPoints;
+    auto fits = [&](int p) {
+        const int h = PixelHeight(p);
+        return (cells + 1) * h / 2 <= pictureWidth_ &&
+               QFontMetrics(PictureFontAt(p)).horizontalAdvance(shopName_) <= pictureWidth_;
+    };
+    while (points > 1 && !fits(points))
+        --points;
+    DrawPicture(shopName_, points);
+}
+
+void TFormSav::DrawPicture(const QString& text, int points) {
+    const int w = pictureWidth_;
+    const int h = pictureHeight_;
+    bitmap_ = QImage(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
+    bitmap_.fill(Qt::black);
+    QPainter p(&bitmap_);
+    p.setPen(kBlue);
+    p.setBrush(Qt::NoBrush);
+    for (int inset : {kOuterInset, kInnerInset}) {
+        // One pixel wide: columns inset and w - 1 - inset, rows likewise.
+        if (w - 2 * inset >= 1 && h - 2 * inset >= 1)
+            p.drawRect(inset, inset, w - 2 * inset - 1, h - 2 * inset - 1);
+    }
+
+    picturePoints_ = points;
+    pictureFont_ = PictureFontAt(points);
+    pictureText_ = text;
+    const int fontHeight = PixelHeight(points);
+    const int cells = Cells(text);
+    int x = (w - cells * fontHeight / 2) / 2;
+    // Centring counts cells; a face whose letters are wider than a cell must
+    // still not push the end of the line out of the picture.
+    const QFontMetrics metrics(pictureFont_, &bitmap_);
+    const int advance = metrics.horizontalAdvance(text);
+    if (advance <= w)
+        x = std::clamp(x, 0, w - advance);
+    const int y = (h - fontHeight) / 2;
+    p.setFont(pictureFont_);
+    p.drawText(x, y + metrics.ascent(), text);
+    p.end();
+    Image1->setPixmap(QPixmap::fromImage(bitmap_));
+}
+
+void TFormSav::keyPressEvent(QKeyEvent* event) {
+    FormKeyPress(event);
+}
+
+void TFormSav::FormKeyPress(QKeyEvent* event) {
+    event->accept();
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return;  // every other key, Esc included, is swallowed
+    // The login window needs the keys, and its message boxes too: the grab is
+    // lent out while it is open. The pointer stays hidden.
+    if (keysGrabbed_) {
+        releaseKeyboard();
+        keysGrabbed_ = false;
+    }
+    int result = 0;
+    bool tooManyFailures = false;
+    {
+        TFormlogin login(sales_, boxes_, this);
+        login.setWindowFlag(Qt::WindowStaysOnTopHint);
+        result = login.exec();
+        tooManyFailures = login.FailedAttempts() >= TFormlogin::kFailuresAllowed;
+    }
+    if (result == TFormlogin::kResultYes) {
+        Unlock(kResultYes);
+        return;
+    }
+    if (tooManyFailures) {
+        // The login window has asked the program to end; nothing may hold it.
+        programMustEnd_ = true;
+        Unlock(kResultNo);
+        return;
+    }
+    // "退出(&X)" only leaves the login window: the station stays locked.
+    if (isVisible())
+        GrabKeys();
+}
+
+void TFormSav::Unlock(int result) {
+    unlocked_ = true;
+    Timer1->stop();
+    GiveBackPointerAndKeys();
+    done(result);
+}
+
+void TFormSav::done(int result) {
+    if (!unlocked_)
+        return;
+    GiveBackPointerAndKeys();
+    QDialog::done(result);
+}
+
+void TFormSav::closeEvent(QCloseEvent* event) {
+    // Refused without a word until a login succeeded.
+    if (!unlocked_) {
+        event->ignore();
+        return;
+    }
+    Timer1->stop();
+    GiveBackPointerAndKeys();
+    event->accept();
+}
+
+}  // namespace pos

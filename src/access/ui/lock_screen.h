@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <filesystem>
+
+class QLabel;
+class QTimer;
+
+namespace pos {
+
+class MessageBoxes;
+namespace data {
+class Connection;
+}
+
+// The lock screen: a black, borderless, always-on-top picture over the cashier
+// window that alternates every two seconds between a banner and the shop's
+// name. Only Enter does anything: it opens a login window, and any successful
+// login unlocks (the showing returns 6). The pointer is hidden and the keyboard
+// grabbed while locked, and both are given back on every way out.
+class TFormSav : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kResultYes = 6;
+    static constexpr int kResultNo = 7;
+    static constexpr int kPictureIntervalMs = 2000;
+    static constexpr int kFontPoints = 56;
+
+    // The shop name is read from setup.ini in programDir now, not later.
+    TFormSav(data::Connection& sales, MessageBoxes& boxes, std::filesystem::path programDir,
+             QWidget* cashierWindow);
+    ~TFormSav() override;
+
+    // The fifth failure in an unlock login: the window has closed (not with 6)
+    // and the program is to end.
+    bool ProgramMustEnd() const { return programMustEnd_; }
+    bool Unlocked() const { return unlocked_; }
+    bool LockPhase() const { return lockPhase_; }
+    const QString& ShopName() const { return shopName_; }
+
+    // The picture shown now: its bitmap, its line of text and the font drawn in.
+    const QImage& Bitmap() const { return bitmap_; }
+    const QString& PictureText() const { return pictureText_; }
+    const QFont& PictureFont() const { return pictureFont_; }
+    int PicturePoints() const { return picturePoints_; }
+
+    // The two-second tick: the other picture. Public so it can be stepped
+    // without waiting for the timer.
+    void Timer1Timer();
+
+    QLabel* Image1;
+    QTimer* Timer1;
+
+public slots:
+    // Refused while locked, whoever asks.
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormKeyPress(QKeyEvent* event);
+    void Unlock(int result);
+    void DrawBanner();
+    void DrawShopName();
+    void DrawPicture(const QString& text, int points);
+    void HidePointer();
+    void GrabKeys();
+    void GiveBackPointerAndKeys();
+
+    data::Connection& sales_;
+    MessageBoxes& boxes_;
+    QString shopName_;
+    int pictureWidth_ = 0;
+    int pictureHeight_ = 0;
+    bool lockPhase_ = true;
+    bool unlocked_ = false;
+    bool programMustEnd_ = false;
+    bool pointerHidden_ = false;
+    bool keysGrabbed_ = false;
+    QImage bitmap_;
+    QString pictureText_;
+    QFont pictureFont_;
+    int picturePoints_ = 0;
+};
+
+}  // namespace pos

@@ -1,0 +1,230 @@
+#include "app/ui/progress_bar.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cstdint>
+
+namespace pos {
+namespace {
+
+constexpr int kDefaultItemLen = 15;
+constexpr int kMaxItemLen = 255;
+constexpr int kMaxComponent = 255;
+// The off-screen bitmap has the standard screen resolution, so a font given in
+// points has the same pixel height as on the station's screens.
+constexpr int kPixelsPerInch = 96;
+
+// The range arithmetic in 64 bits: 100 × a full unsigned range does not fit in 32.
+unsigned PositionFor(int percent, unsigned min, unsigned max) {
+    return min + static_cast<unsigned>(static_cast<std::uint64_t>(percent) * (max - min) / 100);
+}
+
+int PercentFor(unsigned position, unsigned min, unsigned max) {
+    if (max == min)
+        return 0;
+    return static_cast<int>(static_cast<std::uint64_t>(position - min) * 100 / (max - min));
+}
+
+}  // namespace
+
+THQProgressBar::THQProgressBar(QWidget* parent) : QWidget(parent) {
+    setObjectName("THQProgressBar");
+    color_ = palette().color(QPalette::Window);
+    QFont font("MS Sans Serif");
+    font.setPointSize(8);
+    setFont(font);
+    // Every pixel is drawn by paintEvent; nothing behind it needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(150, 15);
+}
+
+void THQProgressBar::Changed() {
+    repaint();
+}
+
+void THQProgressBar::SetPercent(int percent) {
+    percent = std::clamp(percent, 0, 100);
+    if (percent == percent_)
+        return;
+    percent_ = percent;
+    if (min_ != max_)
+        position_ = PositionFor(percent_, min_, max_);
+    Changed();
+}
+
+void THQProgressBar::PercentFromPosition() {
+    position_ = std::clamp(position_, min_, max_);
+    percent_ = PercentFor(position_, min_, max_);
+}
+
+void THQProgressBar::SetPosition(unsigned position) {
+    if (position == position_ || position < min_ || position > max_)
+        return;
+    position_ = position;
+    PercentFromPosition();
+    Changed();
+}
+
+void THQProgressBar::SetMin(unsigned min) {
+    min = std::min(min, max_);
+    if (min == min_)
+        return;
+    min_ = min;
+    PercentFromPosition();
+    Changed();
+}
+
+void THQProgressBar::SetMax(unsigned max) {
+    max = std::max(max, min_);
+    if (max == max_)
+        return;
+    max_ = max;
+    step_ = std::min(step_, max_);
+    PercentFromPosition();
+    Changed();
+}
+
+void THQProgressBar::SetStep(unsigned step) {
+    step_ = std::min(step, max_);
+}
+
+void THQProgressBar::SetSmooth(bool smooth) {
+    if (smooth == smooth_)
+        return;
+    smooth_ = smooth;
+    Changed();
+}
+
+void THQProgressBar::SetDrawItemLen(int length) {
+    length = length <= 0 ? kDefaultItemLen : std::min(length, kMaxItemLen);
+    if (length == drawItemLen_)
+        return;
+    drawItemLen_ = length;
+    Changed();
+}
+
+void THQProgressBar::SetOrientation(Qt::Orientation orientation) {
+    if (orientation == orientation_)
+        return;
+    orientation_ = orientation;
+    Changed();
+}
+
+void THQProgressBar::SetColor(const QColor& color) {
+    if (color == color_)
+        return;
+    color_ = color;
+    Changed();
+}
+
+void THQProgressBar::SetFrameColor(const QColor& color) {
+    if (color == frameColor_)
+        return;
+    frameColor_ = color;
+    Changed();
+}
+
+void THQProgressBar::SetInitColor(TinitColor color) {
+    if (color.Initred == initColor_.Initred && color.Initgreen == initColor_.Initgreen &&
+        color.Initblue == initColor_.Initblue)
+        return;
+    initColor_ = color;
+    Changed();
+}
+
+void THQProgressBar::SetBoolInitcolor(unsigned components) {
+    components &= BicRed | BicGreen | BicBlue;
+    if (components == boolInitcolor_)
+        return;
+    boolInitcolor_ = components;
+    Changed();
+}
+
+void THQProgressBar::SetDisplaypercent(bool display) {
+    if (display == displayPercent_)
+        return;
+    displayPercent_ = display;
+    Changed();
+}
+
+void THQProgressBar::SetFontColor(const QColor& color) {
+    if (color == fontColor_)
+        return;
+    fontColor_ = color;
+    Changed();
+}
+
+int THQProgressBar::FontPixelHeight() const {
+    const QFont& f = font();
+    if (f.pixelSize() > 0)
+        return f.pixelSize();
+    return static_cast<int>(f.pointSizeF() * kPixelsPerInch / 72 + 0.5);
+}
+
+QImage THQProgressBar::Picture() const {
+    const int w = width();
+    const int h = height();
+    QImage image(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
+    image.fill(frameColor_);
+    QPainter p(&image);
+    if (w > 2 && h > 2)
+        p.fillRect(1, 1, w - 2, h - 2, color_);
+
+    const bool vertical = orientation_ == Qt::Vertical;
+    const int span = std::max((vertical ? h : w) - 4, 0);
+    int length = span * percent_ / 100;
+    if (!smooth_ && percent_ < 100) {
+        length = (length + drawItemLen_ - 1) / drawItemLen_ * drawItemLen_;
+        length = std::min(length, span);
+    }
+
+    if (percent_ > 0 && length > 2) {
+        int red = initColor_.Initred;
+        int green = initColor_.Initgreen;
+        int blue = initColor_.Initblue;
+        auto grow = [](int& component, bool named) {
+            if (named && component < kMaxComponent)
+                ++component;
+        };
+        for (int c = 3; c <= length; ++c) {
+            // Not smooth: every block ends in a one-pixel gap of the background.
+            const bool gap = !smooth_ && (c - 2) % drawItemLen_ == 0;
+            const QColor colour = gap ? color_ : QColor(red, green, blue);
+            if (vertical)
+                p.fillRect(3, h - c - 1, std::max(w - 6, 0), 1, colour);
+            else
+                p.fillRect(c, 3, 1, std::max(h - 6, 0), colour);
+            grow(red, boolInitcolor_ & BicRed);
+            grow(green, boolInitcolor_ & BicGreen);
+            grow(blue, boolInitcolor_ & BicBlue);
+        }
+    }
+
+    if (displayPercent_) {
+        const int fontHeight = FontPixelHeight();
+        QFont f = font();
+        f.setPixelSize(fontHeight);
+        p.setFont(f);
+        p.setPen(fontColor_);
+        p.drawText(QPoint((w - 2 * fontHeight) / 2,
+                          (h - fontHeight) / 2 + QFontMetrics(f, &image).ascent()),
+                   QString::number(percent_) + "%");
+    }
+    return image;
+}
+
+void THQProgressBar::paintEvent(QPaintEvent*) {
+    // Drawn off-screen and copied in one piece.
+    QPainter(this).drawImage(0, 0, Picture());
+}
+
+void THQProgressBar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        Changed();
+}
+
+}  // namespace pos

@@ -1,0 +1,156 @@
+#include "backoffice/ui/goods_search_window.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <iterator>
+#include <string>
+
+#include "data/query.h"
+
+namespace pos {
+namespace {
+
+struct Column {
+    const char* field;
+    const char* title;
+    int width;
+};
+
+const Column kColumns[] = {
+    {"GdsName", "商品名", 155}, {"GoodsID", "商品编号", 95}, {"Code", "条形码", 112},
+    {"Unit", "单位", 39},       {"Price", "进价", 71},       {"Price1", "售价", 78},
+};
+
+bool IsEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+}  // namespace
+
+TFormTest::TFormTest(data::Query& results, QLineEdit* searchField, QWidget* parent)
+    : QDialog(parent), results_(results), searchField_(searchField) {
+    setObjectName("TFormTest");
+    setWindowTitle("查找结果");
+
+    DBGrid1 = new QTableWidget(0, static_cast<int>(std::size(kColumns)), this);
+    DBGrid1->setObjectName("DBGrid1");
+    QStringList titles;
+    for (const Column& c : kColumns)
+        titles << c.title;
+    DBGrid1->setHorizontalHeaderLabels(titles);
+    for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
+        DBGrid1->setColumnWidth(i, kColumns[i].width);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->setVisible(true);  // the indicator column
+    // The selection stays visible when the list does not have the focus.
+    QPalette palette = DBGrid1->palette();
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    }
+    DBGrid1->setPalette(palette);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(DBGrid1);
+    resize(600, 430);
+
+    FillGrid();
+    DBGrid1->installEventFilter(this);
+    connect(DBGrid1, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int, int) { DBGrid1CurrentRowChanged(row); });
+    connect(DBGrid1, &QTableWidget::cellDoubleClicked, this,
+            [this](int, int) { done(kResultYes); });
+}
+
+void TFormTest::FillGrid() {
+    const int rows = results_.RecordCount();
+    DBGrid1->setRowCount(rows);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
+            const std::string text = results_.FieldOfRow(r, kColumns[c].field).AsText();
+            DBGrid1->setItem(r, c, new QTableWidgetItem(QString::fromStdString(text)));
+        }
+    }
+    if (rows > 0) {
+        const int current = results_.RecNo() - 1;
+        DBGrid1->setCurrentCell(current, 0);
+        DBGrid1->selectRow(current);
+    }
+}
+
+void TFormTest::DBGrid1CurrentRowChanged(int row) {
+    if (row >= 0 && row < results_.RecordCount())
+        results_.MoveTo(row + 1);
+}
+
+void TFormTest::CentreOnMainWindow() {
+    QRect area;
+    if (parentWidget() != nullptr)
+        area = parentWidget()->window()->frameGeometry();
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isValid()) {
+        QRect own = frameGeometry();
+        own.moveCenter(area.center());
+        move(own.topLeft());
+    }
+}
+
+void TFormTest::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOnMainWindow();
+    DBGrid1->setFocus();
+}
+
+bool TFormTest::FormKeyUp(int key) {
+    if (key == Qt::Key_Escape) {
+        if (searchField_ != nullptr)
+            searchField_->clear();
+        done(kResultCancel);
+        return true;
+    }
+    return false;
+}
+
+bool TFormTest::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != DBGrid1)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        // Enter and Esc act when released; pressed, the dialog would close at once.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        return IsEnter(key) || key == Qt::Key_Escape;
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (keyEvent->isAutoRepeat())
+            return false;
+        if (FormKeyUp(keyEvent->key()))
+            return true;
+        if (IsEnter(keyEvent->key())) {
+            done(kResultYes);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TFormTest::keyPressEvent(QKeyEvent* event) {
+    if (IsEnter(event->key()) || event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void TFormTest::keyReleaseEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat() && FormKeyUp(event->key()))
+        return;
+    QDialog::keyReleaseEvent(event);
+}
+
+}  // namespace pos

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+
+class QKeyEvent;
+class QLineEdit;
+class QTableWidget;
+
+namespace pos {
+
+namespace data {
+class Query;
+}
+
+// The goods found by a search of the goods page, one row each. The row picked
+// in the list becomes the current row of the result set. Shown modally: a
+// double-click or Enter closes it with 6, Esc with 2 after emptying the page's
+// search field.
+class TFormTest : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kResultYes = 6;
+    static constexpr int kResultCancel = 2;
+
+    TFormTest(data::Query& results, QLineEdit* searchField, QWidget* parent = nullptr);
+
+    QTableWidget* DBGrid1;
+
+protected:
+    // The window sees keys before its controls do.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FillGrid();
+    void CentreOnMainWindow();
+    // True when the key was handled here.
+    bool FormKeyUp(int key);
+    void DBGrid1CurrentRowChanged(int row);
+
+    data::Query& results_;
+    QLineEdit* searchField_;
+};
+
+}  // namespace pos

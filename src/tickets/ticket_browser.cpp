@@ -1,0 +1,261 @@
+#include "tickets/ticket_browser.h"
+
+#include <stdexcept>
+#include <string_view>
+
+#include "checkout/printer_sequences.h"
+#include "checkout/receipt_layout.h"
+#include "common/number_text.h"
+#include "data/transaction.h"
+#include "platform/printer_device.h"
+
+namespace pos {
+namespace {
+
+// What FeedAndReset(port, 6) writes: six line feeds carry the receipt past the
+// tear bar, ESC @ resets the printer.
+constexpr std::string_view kFeedAndResetBytes{"\n\n\n\n\n\n\x1B\x40"};
+constexpr int kFeedLines = 6;
+
+std::vector<StoredTicketLine> LinesOf(data::Query& lines) {
+    std::vector<StoredTicketLine> read;
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        read.push_back({lines.FieldByName("序号").AsText(), lines.FieldByName("商品编码").AsText(),
+                        lines.FieldByName("品名").AsText(), lines.FieldByName("单位").AsText(),
+                        lines.FieldByName("单价").AsMoney(), lines.FieldByName("数量").AsFloat(),
+                        lines.FieldByName("金额").AsMoney()});
+    }
+    return read;
+}
+
+void WritePiece(PrinterDevice& port, std::string_view bytes) {
+    port.Write(bytes);
+    port.Flush();
+}
+
+}  // namespace
+
+// The texts of one reprint, composed before the printer is touched, so a value
+// that cannot be printed fails with nothing on the paper.
+struct TicketBrowser::Receipt {
+    std::string header;
+    std::vector<std::string> items;
+    std::string footer;
+    std::string nextHeader;  // empty unless instant mode
+};
+
+TicketBrowser::TicketBrowser(data::Connection& sales)
+    : sales_(sales), ADOQuery1(sales), ADOQuery2(sales) {
+    ADOQuery1.SetFetchOnDemand(true);
+    ADOQuery1.SetSql(kNewestFirst);
+    OpenList();
+}
+
+bool TicketBrowser::HasTickets() const {
+    return ADOQuery1.IsOpen() && !ADOQuery1.IsEmpty();
+}
+
+int TicketBrowser::CurrentRow() const {
+    return HasTickets() ? ADOQuery1.RecNo() - 1 : -1;
+}
+
+std::string TicketBrowser::CurrentNumber() const {
+    return HasTickets() ? ADOQuery1.FieldByName("发票编号").AsText() : std::string();
+}
+
+int TicketBrowser::ListedCount() const {
+    return ADOQuery1.IsOpen() ? ADOQuery1.FetchedCount() : 0;
+}
+
+ListedTicket TicketBrowser::ListedRow(int row) const {
+    return {
+        ADOQuery1.FieldOfRow(row, "发票编号").AsText(), ADOQuery1.FieldOfRow(row, "应收").AsMoney(),
+        ADOQuery1.FieldOfRow(row, "实收").AsMoney(), ADOQuery1.FieldOfRow(row, "找零").AsMoney(),
+        ADOQuery1.FieldOfRow(row, "日期").AsDateTime()};
+}
+
+// The query reads further rows only when its cursor steps past the last row
+// read; the cursor is put back where it was.
+bool TicketBrowser::FetchMoreTickets() {
+    if (!ADOQuery1.IsOpen() || listComplete_)
+        return false;
+    const int before = ADOQuery1.FetchedCount();
+    if (before == 0) {
+        ADOQuery1.Next();
+        ADOQuery1.First();
+    } else {
+        const int current = ADOQuery1.RecNo();
+        ADOQuery1.MoveTo(before);
+        try {
+            ADOQuery1.Next();
+        } catch (...) {
+            ADOQuery1.MoveTo(current);
+            throw;
+        }
+        ADOQuery1.MoveTo(current);
+    }
+    const bool more = ADOQuery1.FetchedCount() > before;
+    if (!more)
+        listComplete_ = true;
+    return more;
+}
+
+void TicketBrowser::OpenList() {
+    ClearLines();
+    listComplete_ = false;
+    ADOQuery1.Open();
+    if (HasTickets())
+        LoadLines();
+}
+
+bool TicketBrowser::MoveDown() {
+    if (!HasTickets())
+        return false;
+    const int before = CurrentRow();
+    ADOQuery1.Next();  // reads further rows when it is at the last one read
+    if (CurrentRow() == before) {
+        listComplete_ = true;
+        return false;
+    }
+    LoadLines();
+    return true;
+}
+
+bool TicketBrowser::MoveUp() {
+    if (!HasTickets() || CurrentRow() == 0)
+        return false;
+    ADOQuery1.Prior();
+    LoadLines();
+    return true;
+}
+
+bool TicketBrowser::MoveTo(int row) {
+    if (!HasTickets() || row < 0 || row >= ADOQuery1.FetchedCount() || row == CurrentRow())
+        return false;
+    ADOQuery1.MoveTo(row + 1);
+    LoadLines();
+    return true;
+}
+
+void TicketBrowser::Search(const std::string& text) {
+    // Closed first: a search that fails leaves nothing to reprint or delete.
+    ClearLines();
+    ADOQuery1.SetSql(kContaining);
+    ADOQuery1.SetParam("x", "%" + text + "%");
+    OpenList();
+}
+
+void TicketBrowser::ClearLines() {
+    ADOQuery2.Close();
+    lines_.clear();
+}
+
+void TicketBrowser::LoadLines() {
+    // Forgotten first: lines that failed to load must not pass for this ticket's.
+    ClearLines();
+    ADOQuery2.SetSql(kLinesOf);
+    ADOQuery2.SetParam("x", CurrentNumber());
+    ADOQuery2.Open();
+    lines_ = LinesOf(ADOQuery2);
+}
+
+std::vector<StoredTicketLine> TicketBrowser::ReadLines(const std::string& number) const {
+    data::Query lines(sales_);
+    lines.SetSql(kLinesOf);
+    lines.SetParam("x", number);
+    lines.Open();
+    return LinesOf(lines);
+}
+
+TicketBrowser::Receipt TicketBrowser::ComposeReceipt(const StationSettings& s) const {
+    if (!HasTickets())
+        throw std::logic_error("no ticket to reprint");
+    const std::string number = CurrentNumber();
+    Receipt receipt;
+    receipt.header = PrintHeader(s.PrinterWidth, s.CompanyName, s.CompanyAddress, s.CompanyTel);
+    // The stored lines themselves, not what a grid shows: each once, in stored order.
+    for (const StoredTicketLine& line : ReadLines(number)) {
+        receipt.items.push_back(PrintItemLine(line.name, line.unitPrice.Format00(),
+                                              FormatQuantity(line.quantity), line.amount.Format00(),
+                                              s.PrinterWidth));
+    }
+    receipt.footer =
+        PrintFooter(ADOQuery1.FieldByName("应收").AsMoney().Format00(),
+                    ADOQuery1.FieldByName("实收").AsMoney().Format00(),
+                    ADOQuery1.FieldByName("找零").AsMoney().Format00(), number,
+                    ADOQuery1.FieldByName("日期").AsDateTime().StorageText(), s.PrinterWidth);
+    if (PrintsInstantly(s))
+        receipt.nextHeader = receipt.header;
+    return receipt;
+}
+
+std::string TicketBrowser::ReprintBytes(const StationSettings& settings) const {
+    const Receipt receipt = ComposeReceipt(settings);
+    std::string bytes;
+    if (settings.AutoCutPaper)
+        bytes += kFeedAndResetBytes;
+    bytes += receipt.header;
+    for (const std::string& item : receipt.items)
+        bytes += item;
+    bytes += receipt.footer;
+    bytes += kFeedAndResetBytes;
+    bytes += receipt.nextHeader;
+    return bytes;
+}
+
+void TicketBrowser::Reprint(const StationSettings& settings,
+                            const std::filesystem::path& workDir) const {
+    const Receipt receipt = ComposeReceipt(settings);
+    PrinterDevice port;
+    port.Open("lpt1", workDir);
+    if (settings.AutoCutPaper)
+        FeedAndReset(port, kFeedLines);
+    WritePiece(port, receipt.header);
+    for (const std::string& item : receipt.items)
+        WritePiece(port, item);
+    WritePiece(port, receipt.footer);
+    // The paper is fed past the tear bar whether or not the shop cuts it.
+    FeedAndReset(port, kFeedLines);
+    if (!receipt.nextHeader.empty())
+        WritePiece(port, receipt.nextHeader);
+    port.Close();
+}
+
+bool TicketBrowser::DeleteCurrent() {
+    if (!HasTickets())
+        return false;
+    const std::string number = CurrentNumber();
+    const int deletedRecNo = ADOQuery1.RecNo();
+    bool leftTheList = false;
+    try {
+        data::Transaction transaction(sales_);
+        data::Query lines(sales_);
+        lines.SetSql(kDeleteLinesOf);
+        lines.SetParam("x", number);
+        lines.Exec();
+        ADOQuery1.Delete();
+        leftTheList = true;
+        transaction.Commit();
+    } catch (...) {
+        // The row left the list, but the engine kept the ticket: list again so
+        // that what is shown is what is stored.
+        if (leftTheList) {
+            try {
+                OpenList();
+            } catch (...) {
+                // The first failure is the one to report.
+            }
+        }
+        throw;
+    }
+    ClearLines();
+    // The list keeps its cursor among the rows read so far; when the deleted
+    // row was the last of those, the ticket after it may still be unread.
+    if (deletedRecNo > ADOQuery1.FetchedCount() && FetchMoreTickets())
+        ADOQuery1.MoveTo(deletedRecNo);
+    if (HasTickets())
+        LoadLines();
+    return true;
+}
+
+}  // namespace pos

@@ -1,0 +1,458 @@
+#include "tickets/ui/ticket_browser_window.h"
+
+#include <QAbstractTableModel>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "common/number_text.h"
+
+namespace pos {
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+const char* const kCurrentRowMark = "▶";
+
+// The keys the window acts on when they are released.
+enum ReleasedKey { kNone, kEsc, kEnter, kKeypadMinus };
+
+ReleasedKey ReleasedKeyOf(const QKeyEvent* key) {
+    switch (key->key()) {
+        case Qt::Key_Escape:
+            return kEsc;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return kEnter;
+        case Qt::Key_Minus:
+            // Only the numeric keypad's "-" deletes; the main keyboard's types a "-".
+            return key->modifiers().testFlag(Qt::KeypadModifier) ? kKeypadMinus : kNone;
+        default:
+            return kNone;
+    }
+}
+
+void KeepSelectionVisible(QAbstractItemView* grid) {
+    // The grids never hold the focus for long; the current row stays marked.
+    QPalette palette = grid->palette();
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    }
+    grid->setPalette(palette);
+}
+
+QFrame* NewPanel(QWidget* parent, const char* name) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    return panel;
+}
+
+}  // namespace
+
+// The settled tickets for DBGrid1: as many rows as the list has read, and more
+// read when the grid is scrolled to its end.
+class TicketListModel : public QAbstractTableModel {
+public:
+    enum Column { kNumber, kDue, kTendered, kChange, kDate, kColumns };
+
+    TicketListModel(TicketBrowser& browser, QObject* parent)
+        : QAbstractTableModel(parent), browser_(browser), shown_(browser.ListedCount()) {}
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : shown_; }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : kColumns;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= shown_)
+            return {};
+        if (role == Qt::TextAlignmentRole) {
+            const bool amount = index.column() != kNumber && index.column() != kDate;
+            return static_cast<int>((amount ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        }
+        if (role != Qt::DisplayRole)
+            return {};
+        // Painting must not throw: a stored value that does not read shows blank.
+        try {
+            const ListedTicket t = browser_.ListedRow(index.row());
+            switch (index.column()) {
+                case kNumber:
+                    return Q(t.number);
+                case kDue:
+                    return Q(t.due.Format00());
+                case kTendered:
+                    return Q(t.tendered.Format00());
+                case kChange:
+                    return Q(t.change.Format00());
+                default:
+                    return Q(t.settledAt.StorageText());
+            }
+        } catch (...) {
+            return QString();
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (orientation == Qt::Vertical)
+            return section == markedRow_ ? QString(kCurrentRowMark) : QString();
+        static const char* const titles[kColumns] = {"发票编号", "应收", "实收", "找零", "日期"};
+        return section >= 0 && section < kColumns ? QString(titles[section]) : QString();
+    }
+
+    bool canFetchMore(const QModelIndex& parent) const override {
+        return !parent.isValid() && !browser_.ListComplete();
+    }
+    void fetchMore(const QModelIndex& parent) override {
+        if (parent.isValid())
+            return;
+        browser_.FetchMoreTickets();
+        Sync();
+    }
+
+    // Shows the rows the list has read since the last call.
+    void Sync() {
+        const int listed = browser_.ListedCount();
+        if (listed < shown_) {
+            Reset();
+        } else if (listed > shown_) {
+            beginInsertRows(QModelIndex(), shown_, listed - 1);
+            shown_ = listed;
+            endInsertRows();
+        }
+    }
+    // After the list was opened again or lost a row.
+    void Reset() {
+        beginResetModel();
+        shown_ = browser_.ListedCount();
+        markedRow_ = -1;
+        endResetModel();
+    }
+    void MarkCurrentRow(int row) {
+        const int before = markedRow_;
+        markedRow_ = row;
+        for (int r : {before, row}) {
+            if (r >= 0 && r < shown_)
+                emit headerDataChanged(Qt::Vertical, r, r);
+        }
+    }
+
+private:
+    TicketBrowser& browser_;
+    int shown_;
+    int markedRow_ = -1;
+};
+
+TFormBrown::TFormBrown(data::Connection& sales, const StationSettings& settings,
+                       std::filesystem::path workDir, QWidget* parent)
+    : QDialog(parent), browser_(sales), settings_(settings), workDir_(std::move(workDir)) {
+    setObjectName("TFormBrown");
+    setWindowTitle("单据浏览");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    QFont font = this->font();
+    font.setFamilies({"宋体", "SimSun", "WenQuanYi Zen Hei"});
+    font.setPixelSize(16);
+    setFont(font);
+
+    Panel1 = NewPanel(this, "Panel1");
+    Edit1 = new QLineEdit(Panel1);
+    Edit1->setObjectName("Edit1");
+    auto* top = new QHBoxLayout(Panel1);
+    top->setContentsMargins(4, 4, 4, 4);
+    top->addWidget(Edit1);
+
+    Panel2 = NewPanel(this, "Panel2");
+    DBGrid1 = new QTableView(Panel2);
+    DBGrid1->setObjectName("DBGrid1");
+    listModel_ = new TicketListModel(browser_, this);
+    DBGrid1->setModel(listModel_);
+    const int listWidths[] = {147, 99, 92, 93, 143};
+    for (int c = 0; c < TicketListModel::kColumns; ++c)
+        DBGrid1->setColumnWidth(c, listWidths[c]);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // Not in the Tab order: every key belongs to the number box, and the grid
+    // only shows which ticket is current.
+    DBGrid1->setFocusPolicy(Qt::NoFocus);
+    KeepSelectionVisible(DBGrid1);
+    auto* middle = new QVBoxLayout(Panel2);
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->addWidget(DBGrid1);
+
+    Panel3 = new QLabel("单据商品列表", this);
+    Panel3->setObjectName("Panel3");
+    Panel3->setAlignment(Qt::AlignCenter);
+    Panel3->setFrameShape(QFrame::Panel);
+    Panel3->setFrameShadow(QFrame::Raised);
+
+    Panel4 = NewPanel(this, "Panel4");
+    DBGrid2 = new QTableWidget(0, 7, Panel4);
+    DBGrid2->setObjectName("DBGrid2");
+    DBGrid2->setHorizontalHeaderLabels(
+        {"序号", "商品编码", "品名", "单位", "单价", "数量", "金额"});
+    const int lineWidths[] = {40, 145, 191, 37, 52, 52, 93};
+    for (int c = 0; c < 7; ++c)
+        DBGrid2->setColumnWidth(c, lineWidths[c]);
+    DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    KeepSelectionVisible(DBGrid2);
+    auto* bottom = new QVBoxLayout(Panel4);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addWidget(DBGrid2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    layout->addWidget(Panel2, 1);
+    layout->addWidget(Panel3);
+    layout->addWidget(Panel4, 1);
+    resize(621, 428);
+
+    for (QWidget* control : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(DBGrid1),
+                             static_cast<QWidget*>(DBGrid2)}) {
+        control->installEventFilter(this);
+    }
+    connect(DBGrid1, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { DBGrid1Clicked(index.row()); });
+
+    PlaceAtCashierBottomLeft();
+    FormCreate();
+}
+
+TFormBrown::~TFormBrown() = default;
+
+void TFormBrown::FormCreate() {
+    closeAllowed_ = false;
+    ShowList();
+    Edit1->setText(Q(browser_.CurrentNumber()));
+}
+
+void TFormBrown::PlaceAtCashierBottomLeft() {
+    QWidget* cashier = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (cashier == nullptr)
+        return;
+    const QRect outer = cashier->frameGeometry();
+    const QSize own = frameGeometry().size();
+    move(outer.left(), outer.bottom() + 1 - own.height());
+}
+
+void TFormBrown::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The frame is known once shown; the place is taken again with it.
+    PlaceAtCashierBottomLeft();
+    Edit1->setFocus();
+    Edit1->selectAll();
+}
+
+void TFormBrown::done(int result) {
+    if (!closeAllowed_)
+        return;
+    QDialog::done(result);
+}
+
+bool TFormBrown::eventFilter(QObject* watched, QEvent* event) {
+    const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (isKey && (watched == Edit1 || watched == DBGrid1 || watched == DBGrid2)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool inEdit1 = watched == Edit1;
+        if (event->type() == QEvent::KeyPress ? FormKeyDown(key, inEdit1)
+                                              : FormKeyUp(key, inEdit1)) {
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormBrown::keyPressEvent(QKeyEvent* event) {
+    if (!FormKeyDown(event, false))
+        QDialog::keyPressEvent(event);
+}
+
+void TFormBrown::keyReleaseEvent(QKeyEvent* event) {
+    if (!FormKeyUp(event, false))
+        QDialog::keyReleaseEvent(event);
+}
+
+bool TFormBrown::FormKeyDown(QKeyEvent* key, bool inEdit1) {
+    const ReleasedKey released = ReleasedKeyOf(key);
+    if (released != kNone) {
+        // Acted on when let go; held down, it acts once.
+        if (!key->isAutoRepeat())
+            pressed_.insert(released);
+        return true;
+    }
+    if (inEdit1 && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
+        Edit1KeyDown(key->key());
+        return true;
+    }
+    return false;
+}
+
+bool TFormBrown::FormKeyUp(QKeyEvent* key, bool inEdit1) {
+    const ReleasedKey released = ReleasedKeyOf(key);
+    if (released != kNone) {
+        if (key->isAutoRepeat() || pressed_.erase(released) == 0)
+            return true;
+        switch (released) {
+            case kEsc:
+                EscReleased();
+                break;
+            case kEnter:
+                EnterReleased();
+                break;
+            default:
+                DeleteReleased();
+                break;
+        }
+        return true;
+    }
+    if (inEdit1 && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
+        Edit1KeyUp();
+        return true;
+    }
+    return false;
+}
+
+void TFormBrown::Edit1KeyDown(int key) {
+    bool moved = false;
+    try {
+        moved = key == Qt::Key_Down ? browser_.MoveDown() : browser_.MoveUp();
+    } catch (...) {
+        ShowMovedTo();
+        throw;
+    }
+    if (moved)
+        ShowMovedTo();
+}
+
+void TFormBrown::Edit1KeyUp() {
+    Edit1->deselect();
+    Edit1->end(false);
+}
+
+void TFormBrown::EscReleased() {
+    closeAllowed_ = true;
+    done(kResultCancel);
+}
+
+void TFormBrown::EnterReleased() {
+    const std::string box = Edit1->text().toStdString();
+    if (browser_.IsReprintRequest(box)) {
+        // A printer failure escapes from here: the window stays open.
+        browser_.Reprint(settings_, workDir_);
+        closeAllowed_ = true;
+        done(kResultYes);
+        return;
+    }
+    try {
+        browser_.Search(box);
+    } catch (...) {
+        // Nothing is listed now: the grids must not offer the old rows.
+        ShowList();
+        throw;
+    }
+    ShowList();
+    // The full number, so the next Enter reprints it; with nothing found the
+    // text typed stays.
+    if (browser_.HasTickets())
+        Edit1->setText(Q(browser_.CurrentNumber()));
+}
+
+void TFormBrown::DeleteReleased() {
+    if (!browser_.HasTickets())
+        return;
+    const std::string before = browser_.CurrentNumber();
+    try {
+        browser_.DeleteCurrent();
+    } catch (...) {
+        ShowList();
+        if (browser_.CurrentNumber() != before)
+            Edit1->setText(Q(browser_.CurrentNumber()));
+        throw;
+    }
+    ShowList();
+    // Empty when no ticket remains.
+    Edit1->setText(Q(browser_.CurrentNumber()));
+}
+
+void TFormBrown::DBGrid1Clicked(int row) {
+    bool moved = false;
+    try {
+        moved = browser_.MoveTo(row);
+    } catch (...) {
+        ShowMovedTo();
+        throw;
+    }
+    if (moved)
+        ShowMovedTo();
+    else
+        ShowCurrentRow();
+    Edit1->setFocus();
+}
+
+void TFormBrown::ShowMovedTo() {
+    listModel_->Sync();
+    ShowCurrentRow();
+    ShowLines();
+    Edit1->setText(Q(browser_.CurrentNumber()));
+}
+
+void TFormBrown::ShowList() {
+    listModel_->Reset();
+    ShowCurrentRow();
+    ShowLines();
+}
+
+void TFormBrown::ShowCurrentRow() {
+    const int row = browser_.CurrentRow();
+    listModel_->MarkCurrentRow(row);
+    if (row < 0 || row >= listModel_->rowCount(QModelIndex())) {
+        DBGrid1->clearSelection();
+        return;
+    }
+    const QModelIndex index = listModel_->index(row, 0);
+    DBGrid1->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    DBGrid1->scrollTo(index);
+}
+
+void TFormBrown::ShowLines() {
+    const auto& lines = browser_.Lines();
+    DBGrid2->clearContents();
+    DBGrid2->setRowCount(static_cast<int>(lines.size()));
+    for (int r = 0; r < static_cast<int>(lines.size()); ++r) {
+        const StoredTicketLine& line = lines[static_cast<std::size_t>(r)];
+        const QString texts[] = {Q(line.lineNumber),
+                                 Q(line.goodsId),
+                                 Q(line.name),
+                                 Q(line.unit),
+                                 Q(line.unitPrice.Format00()),
+                                 Q(ShortestText(line.quantity)),
+                                 Q(line.amount.Format00())};
+        for (int c = 0; c < 7; ++c) {
+            auto* item = new QTableWidgetItem(texts[c]);
+            if (c >= 4)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            DBGrid2->setItem(r, c, item);
+        }
+    }
+}
+
+}  // namespace pos

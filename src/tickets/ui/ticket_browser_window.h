@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDialog>
+#include <filesystem>
+#include <set>
+
+#include "data/station_settings.h"
+#include "tickets/ticket_browser.h"
+
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QTableWidget;
+
+namespace pos {
+
+namespace data {
+class Connection;
+}
+class TicketListModel;
+
+// The ticket browser: looks through the settled tickets, reprints one as a
+// full receipt (Enter on its whole number) or deletes one (numeric-keypad "-",
+// no confirmation). Shown modally over the cashier window; it closes only by
+// Esc or after a reprint. The ticket list is read as it is scrolled, so opening
+// costs the same however many tickets are stored.
+class TFormBrown : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kResultYes = 6;
+    static constexpr int kResultCancel = 2;
+
+    // Lists the tickets, newest first, with the newest one's lines; database
+    // errors escape from here.
+    TFormBrown(data::Connection& sales, const StationSettings& settings,
+               std::filesystem::path workDir, QWidget* parent = nullptr);
+    ~TFormBrown() override;
+
+    bool CloseAllowed() const { return closeAllowed_; }
+    // Refused until Esc or a reprint allowed it: the close box, Alt+F4.
+    void done(int result) override;
+
+    QFrame* Panel1;
+    QLineEdit* Edit1;
+    QFrame* Panel2;
+    QTableView* DBGrid1;
+    QLabel* Panel3;
+    QFrame* Panel4;
+    QTableWidget* DBGrid2;
+
+protected:
+    // The window sees keys before its controls do.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void PlaceAtCashierBottomLeft();
+    bool FormKeyDown(QKeyEvent* key, bool inEdit1);
+    bool FormKeyUp(QKeyEvent* key, bool inEdit1);
+    void Edit1KeyDown(int key);
+    void Edit1KeyUp();
+    void EnterReleased();
+    void DeleteReleased();
+    void EscReleased();
+    void DBGrid1Clicked(int row);
+    void ShowMovedTo();
+    void ShowList();
+    void ShowCurrentRow();
+    void ShowLines();
+
+    TicketBrowser browser_;
+    const StationSettings& settings_;
+    std::filesystem::path workDir_;
+    TicketListModel* listModel_ = nullptr;
+    bool closeAllowed_ = false;
+    // Keys pressed while this window had them: a release acts only on its own
+    // press, so a key let go after the window opened does not reprint or delete.
+    std::set<int> pressed_;
+};
+
+}  // namespace pos

@@ -1,0 +1,460 @@
+// The lock screen, driven by key presses; unlock logins typed into a real
+// login window over a real station folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <climits>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "access/ui/lock_screen.h"
+#include "access/ui/login_window.h"
+#include "common/gbk.h"
+#include "data/ini_file.h"
+#include "support/scripted_message_boxes.h"
+#include "support/station_folder_fixture.h"
+#include "support/ui/modal_script.h"
+#include "support/ui/station_window_fixture.h"
+
+namespace pos {
+namespace {
+
+using test::LogIn;
+using test::ModalScript;
+
+const QRgb kBlue = qRgb(0, 0, 255);
+const QRgb kBlack = qRgb(0, 0, 0);
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+bool OnFrame(int x, int y, int w, int h, int inset) {
+    const bool inColumns = x >= inset && x <= w - 1 - inset;
+    const bool inRows = y >= inset && y <= h - 1 - inset;
+    return ((x == inset || x == w - 1 - inset) && inRows) ||
+           ((y == inset || y == h - 1 - inset) && inColumns);
+}
+
+bool OnAFrame(int x, int y, int w, int h) {
+    return OnFrame(x, y, w, h, 10) || OnFrame(x, y, w, h, 13);
+}
+
+// Where the text is: the box around every lit pixel that is not a frame pixel.
+struct TextBox {
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    int pixels = 0;
+};
+
+TextBox TextPixels(const QImage& image) {
+    TextBox box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == kBlack || OnAFrame(x, y, image.width(), image.height()))
+                continue;
+            ++box.pixels;
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.top = std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y);
+        }
+    }
+    return box;
+}
+
+void ExpectFramesOnly(const QImage& image) {
+    int framePixels = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (OnAFrame(x, y, image.width(), image.height())) {
+                ASSERT_EQ(image.pixel(x, y), kBlue) << x << "," << y;
+                ++framePixels;
+            } else {
+                ASSERT_EQ(image.pixel(x, y), kBlack) << x << "," << y;
+            }
+        }
+    }
+    // Two one-pixel rectangles, 780 × 580 and 774 × 574.
+    EXPECT_EQ(framePixels, (2 * (780 + 580) - 4) + (2 * (774 + 574) - 4));
+}
+
+ModalScript::Action PressEnter() {
+    return [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); };
+}
+
+class LockScreenTest : public ::testing::Test {
+protected:
+    LockScreenTest() {
+        cashier.resize(kWidth, kHeight);
+        cashier.show();
+    }
+
+    void SetShopName(const std::string& name) {
+        IniFile(FindSettingsFile(folder.Dir())).WriteString("Companyinfo", "Name", name);
+    }
+    std::unique_ptr<TFormSav> MakeLock() {
+        return std::make_unique<TFormSav>(folder.Sales(), boxes, folder.Dir(), &cashier);
+    }
+
+    test::StationFolder folder;
+    test::ScriptedMessageBoxes boxes;
+    QWidget cashier;
+};
+
+TEST_F(LockScreenTest, EveryWayOutButALoginIsRefused) {
+    auto lock = MakeLock();
+    ModalScript guard;  // fails, rather than hangs, should a login window open
+    lock->show();
+    ASSERT_EQ(QWidget::keyboardGrabber(), lock.get());
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keys[] = {{Qt::Key_Escape, Qt::NoModifier},
+                        {Qt::Key_Space, Qt::NoModifier},
+                        {Qt::Key_A, Qt::NoModifier},
+                        {Qt::Key_F4, Qt::AltModifier},
+                        {Qt::Key_W, Qt::ControlModifier},
+                        {Qt::Key_Q, Qt::ControlModifier},
+                        {Qt::Key_Tab, Qt::AltModifier},
+                        {Qt::Key_Backspace, Qt::NoModifier},
+                        {Qt::Key_1, Qt::KeypadModifier},
+                        {Qt::Key_M, Qt::ControlModifier},
+                        {Qt::Key_Delete, Qt::ControlModifier | Qt::AltModifier}};
+    for (const Key& k : keys) {
+        QTest::keyClick(lock.get(), k.key, k.modifiers);
+        EXPECT_TRUE(lock->isVisible()) << "key " << k.key;
+    }
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseClick(lock->Image1, button);
+        QTest::mouseDClick(lock.get(), button);
+    }
+    EXPECT_FALSE(lock->close());
+    lock->reject();
+    lock->accept();
+    lock->done(TFormSav::kResultYes);
+
+    EXPECT_TRUE(lock->isVisible());
+    EXPECT_FALSE(lock->Unlocked());
+    EXPECT_NE(lock->result(), TFormSav::kResultYes);
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_TRUE(guard.Seen().empty());
+    EXPECT_EQ(QWidget::keyboardGrabber(), lock.get());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+}
+
+struct UnlockCase {
+    const char* name;
+    QString role;
+    QString password;
+    Qt::Key enter;
+    Qt::KeyboardModifiers modifiers;
+    bool someoneElsesCursor;  // an override cursor set before locking
+};
+
+class Unlocking : public LockScreenTest, public ::testing::WithParamInterface<UnlockCase> {};
+
+TEST_P(Unlocking, AnySuccessfulLoginUnlocksAndGivesBackPointerAndKeys) {
+    const UnlockCase& c = GetParam();
+    if (c.someoneElsesCursor)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    {
+        auto lock = MakeLock();
+        QWidget* grabbedWhileLocked = nullptr;
+        Qt::CursorShape pointerWhileLocked = Qt::ArrowCursor;
+        QWidget* grabbedDuringLogin = lock.get();
+        ModalScript script;
+        script
+            .Then("TFormSav",
+                  [&](QWidget* w) {
+                      grabbedWhileLocked = QWidget::keyboardGrabber();
+                      pointerWhileLocked = QGuiApplication::overrideCursor()->shape();
+                      QTest::keyClick(w, c.enter, c.modifiers);
+                  })
+            .Then("TFormlogin", [&](QWidget* w) {
+                // The login window and its boxes need the keys.
+                grabbedDuringLogin = QWidget::keyboardGrabber();
+                LogIn(c.role, c.password)(w);
+            });
+
+        EXPECT_EQ(lock->exec(), TFormSav::kResultYes);
+        EXPECT_EQ(grabbedWhileLocked, lock.get());
+        EXPECT_EQ(pointerWhileLocked, Qt::BlankCursor);
+        EXPECT_NE(grabbedDuringLogin, lock.get());
+        EXPECT_TRUE(lock->Unlocked());
+        EXPECT_FALSE(lock->ProgramMustEnd());
+        EXPECT_FALSE(lock->Timer1->isActive());
+        // Only the login window was opened: an administrator gets no console here.
+        EXPECT_EQ(script.Seen(), (std::vector<std::string>{"TFormSav", "TFormlogin"}));
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+        if (c.someoneElsesCursor) {
+            ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+            EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        } else {
+            EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        }
+    }
+    if (c.someoneElsesCursor)
+        QGuiApplication::restoreOverrideCursor();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, Unlocking,
+                         ::testing::Values(UnlockCase{"Cashier", "收银员", "1111", Qt::Key_Return,
+                                                      Qt::NoModifier, false},
+                                           UnlockCase{"Administrator", "系统管理员", "8888",
+                                                      Qt::Key_Return, Qt::NoModifier, false},
+                                           UnlockCase{"KeypadEnterWithAnOverrideCursor", "收银员",
+                                                      "1111", Qt::Key_Enter, Qt::KeypadModifier,
+                                                      true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LockScreenTest, LeavingTheLoginWindowKeepsTheStationLocked) {
+    auto lock = MakeLock();
+    QWidget* grabbedAfterwards = nullptr;
+    bool pointerHiddenAfterwards = false;
+    ModalScript script;
+    script.Then("TFormSav", PressEnter())
+        .Then("TFormlogin",
+              [](QWidget* w) {
+                  auto* login = static_cast<TFormlogin*>(w);
+                  test::TypeAndEnter(login->Edit1, "0000");
+                  login->BitBtn2->click();  // 退出(&X)
+              })
+        .Then("TFormSav",
+              [&](QWidget* w) {
+                  grabbedAfterwards = QWidget::keyboardGrabber();
+                  pointerHiddenAfterwards =
+                      QGuiApplication::overrideCursor() != nullptr &&
+                      QGuiApplication::overrideCursor()->shape() == Qt::BlankCursor;
+                  QTest::keyClick(w, Qt::Key_Return);
+              })
+        .Then("TFormlogin", LogIn("收银员", "1111"));
+
+    EXPECT_EQ(lock->exec(), TFormSav::kResultYes);
+    EXPECT_EQ(grabbedAfterwards, lock.get());
+    EXPECT_TRUE(pointerHiddenAfterwards);
+    EXPECT_FALSE(lock->ProgramMustEnd());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "密码错误");
+}
+
+TEST_F(LockScreenTest, TheFifthFailedUnlockEndsTheProgramWithPointerAndKeysBack) {
+    auto lock = MakeLock();
+    ModalScript script;
+    script.Then("TFormSav", PressEnter()).Then("TFormlogin", [](QWidget* w) {
+        auto* login = static_cast<TFormlogin*>(w);
+        for (const char* typed : {"1", "2", "3", "4"})
+            test::TypeAndEnter(login->Edit1, typed);
+        // The fifth failure is an unknown role: any mix counts.
+        login->ComboBox1->lineEdit()->selectAll();
+        test::TypeText(login->ComboBox1->lineEdit(), "店长");
+        test::TypeAndEnter(login->Edit1, "1111");
+    });
+
+    EXPECT_NE(lock->exec(), TFormSav::kResultYes);
+    EXPECT_TRUE(lock->ProgramMustEnd());
+    EXPECT_FALSE(lock->isVisible());
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(boxes.Shown().size(), 5u);
+    EXPECT_EQ(boxes.Shown()[3].text, "密码错误");
+    EXPECT_EQ(boxes.Shown()[4].text, "没有此用户名!");
+}
+
+TEST_F(LockScreenTest, BannerFirstThenTheShopNameOnEveryOtherTick) {
+    auto lock = MakeLock();
+    EXPECT_EQ(lock->ShopName(), "恒远超市");
+    EXPECT_EQ(lock->Timer1->interval(), 2000);
+    EXPECT_TRUE(lock->Timer1->isActive());
+    lock->show();
+
+    struct Expected {
+        const char* text;
+        bool phase;
+        int left;  // where centring in half-width cells puts the text
+    };
+    // h = 75 pixels at 56 points; y = (600 - 75) / 2 = 262.
+    const Expected pictures[] = {
+        {"恒远软件POS", true, (kWidth - 11 * 75 / 2) / 2},
+        {"恒远超市", false, (kWidth - 8 * 75 / 2) / 2},
+        {"恒远软件POS", true, (kWidth - 11 * 75 / 2) / 2},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0)
+            lock->Timer1Timer();
+        EXPECT_EQ(lock->PictureText(), pictures[i].text);
+        EXPECT_EQ(lock->LockPhase(), pictures[i].phase);
+        EXPECT_EQ(lock->PicturePoints(), 56);
+        EXPECT_EQ(lock->PictureFont().pixelSize(), 75);
+        const QImage image = lock->Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
+        for (QPoint corner : {QPoint(10, 10), QPoint(789, 589), QPoint(13, 13), QPoint(786, 586),
+                              QPoint(400, 10), QPoint(13, 300)})
+            EXPECT_EQ(image.pixel(corner), kBlue) << corner.x() << "," << corner.y();
+        for (QPoint gap :
+             {QPoint(9, 9), QPoint(11, 11), QPoint(12, 12), QPoint(14, 14), QPoint(790, 590)})
+            EXPECT_EQ(image.pixel(gap), kBlack) << gap.x() << "," << gap.y();
+        // The glyphs lie in the text cell whose top-left corner is (left, 262),
+        // give or take their side bearings.
+        TextBox text = TextPixels(image);
+        ASSERT_GT(text.pixels, 0);
+        EXPECT_GE(text.left, pictures[i].left - 4);
+        EXPECT_LE(text.left, pictures[i].left + 6);
+        EXPECT_GE(text.top, 262);
+        EXPECT_LE(text.bottom, 262 + QFontMetrics(lock->PictureFont()).height());
+    }
+}
+
+TEST_F(LockScreenTest, TheNameIsReadWhenTheLockScreenIsCreated) {
+    SetShopName("旧店名");
+    auto first = MakeLock();
+    SetShopName("新店名");
+    EXPECT_EQ(first->ShopName(), "旧店名");
+    EXPECT_EQ(MakeLock()->ShopName(), "新店名");
+}
+
+class LongShopName : public LockScreenTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(LongShopName, IsDrawnSmallerAndNeverWiderThanTheWindow) {
+    const QString name = QString::fromStdString(GetParam());
+    SetShopName(GetParam());
+    auto lock = MakeLock();
+    lock->show();
+    lock->Timer1Timer();
+    ASSERT_EQ(lock->PictureText(), name);
+    const int cells = static_cast<int>(GbkLength(GetParam()));
+    ASSERT_EQ(cells, 60);
+    const int points = lock->PicturePoints();
+    const int h = lock->PictureFont().pixelSize();
+    EXPECT_LT(points, 56);
+    EXPECT_LE((cells + 1) * h / 2, kWidth);
+    const int advance = QFontMetrics(lock->PictureFont()).horizontalAdvance(name);
+    EXPECT_LE(advance, kWidth);
+    // Lowered one point at a time: a point more would not fit.
+    QFont larger = lock->PictureFont();
+    larger.setPixelSize(((points + 1) * 96 + 36) / 72);  // points at 96 pixels an inch
+    EXPECT_TRUE((cells + 1) * larger.pixelSize() / 2 > kWidth ||
+                QFontMetrics(larger).horizontalAdvance(name) > kWidth);
+    // The whole line is in the picture, not cut at its right edge.
+    TextBox text = TextPixels(lock->Bitmap());
+    EXPECT_GE(text.left, 0);
+    EXPECT_LT(text.right, kWidth);
+    EXPECT_GE(text.right - text.left + 1, advance - h);
+
+    // The banner is back at 56 points; the next name picture starts from 56 again.
+    lock->Timer1Timer();
+    EXPECT_EQ(lock->PicturePoints(), 56);
+    lock->Timer1Timer();
+    EXPECT_EQ(lock->PicturePoints(), points);
+}
+
+INSTANTIATE_TEST_SUITE_P(SixtyBytes, LongShopName,
+                         ::testing::Values(
+                             // 30 Chinese characters, two cells each.
+                             "恒远超市连锁有限公司人民路第一百八十八号分店生鲜食品百货综合",
+                             // Latin letters are drawn wider than half a cell by many faces.
+                             std::string(60, 'W'),
+                             "Hengyuan Supermarket 恒远超市 No.188 People's Road 人民路店!"));
+
+struct OddName {
+    const char* name;
+    std::function<void(const std::filesystem::path& dir)> prepare;
+    bool drawsText;
+};
+
+class OddShopName : public LockScreenTest, public ::testing::WithParamInterface<OddName> {};
+
+TEST_P(OddShopName, StillDrawsAndUnlocks) {
+    GetParam().prepare(folder.Dir());
+    auto lock = MakeLock();
+    ModalScript script;
+    script
+        .Then("TFormSav",
+              [&](QWidget* w) {
+                  lock->Timer1Timer();  // the name picture
+                  if (GetParam().drawsText) {
+                      EXPECT_GT(TextPixels(lock->Bitmap()).pixels, 0);
+                  } else {
+                      ExpectFramesOnly(lock->Bitmap());
+                  }
+                  lock->Timer1Timer();  // the banner again
+                  EXPECT_GT(TextPixels(lock->Bitmap()).pixels, 0);
+                  QTest::keyClick(w, Qt::Key_Return);
+              })
+        .Then("TFormlogin", LogIn("收银员", "1111"));
+    EXPECT_EQ(lock->exec(), TFormSav::kResultYes);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void WriteName(const std::filesystem::path& dir, const std::string& name) {
+    IniFile(FindSettingsFile(dir)).WriteString("Companyinfo", "Name", name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OddShopName,
+    ::testing::Values(
+        OddName{"Empty", [](const auto& dir) { WriteName(dir, ""); }, false},
+        OddName{"NoNameKey",
+                [](const auto& dir) {
+                    std::filesystem::remove(FindSettingsFile(dir));
+                    IniFile(FindSettingsFile(dir)).WriteString("Companyinfo", "Address", "x");
+                },
+                false},
+        OddName{"NoSettingsFile",
+                [](const auto& dir) { std::filesystem::remove(FindSettingsFile(dir)); }, false},
+        OddName{"NotInGbk", [](const auto& dir) { WriteName(dir, "超市😀ğ"); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Over the real cashier window with a ticket on it.
+class LockOverTheCashierWindow : public test::StationWindowTest {
+protected:
+    LockOverTheCashierWindow() : StationWindowTest(/*demo=*/true) {}
+};
+
+TEST_F(LockOverTheCashierWindow, AnAdministratorUnlockReturnsToTheSameTicket) {
+    SetSetting("PrinterSetup", "printstyle", "结算打印");
+    ASSERT_TRUE(CashierLogsIn());
+    Form().show();
+    test::TypeAndEnter(Form().Edit1, "6901234000016");
+    ASSERT_EQ(Form().ListView1->topLevelItemCount(), 1);
+    const QString line = Form().ListView1->topLevelItem(0)->text(2);
+    const QString total = Form().Panel4->text();
+
+    TFormSav lock(folder.Sales(), boxes, folder.Dir(), &Form());
+    EXPECT_TRUE(lock.Bitmap().isNull());  // nothing drawn before it shows
+    ModalScript script;
+    script
+        .Then("TFormSav",
+              [&](QWidget* w) {
+                  EXPECT_EQ(lock.Bitmap().size(), Form().size());
+                  QTest::keyClick(w, Qt::Key_Return);
+              })
+        .Then("TFormlogin", LogIn("系统管理员", "8888"));
+    EXPECT_EQ(lock.exec(), TFormSav::kResultYes);
+
+    EXPECT_EQ(script.Seen(), (std::vector<std::string>{"TFormSav", "TFormlogin"}));
+    EXPECT_TRUE(Form().isVisible());
+    ASSERT_EQ(Form().ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(Form().ListView1->topLevelItem(0)->text(2), line);
+    EXPECT_EQ(Form().Panel4->text(), total);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+}  // namespace
+}  // namespace pos

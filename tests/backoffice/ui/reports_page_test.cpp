@@ -1,0 +1,245 @@
+// The "查询帐目" page driven through its controls, on real station files.
+#include "backoffice/ui/reports_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "backoffice/back_office_rows.h"
+#include "platform/ui/station_application.h"
+#include "support/scripted_message_boxes.h"
+#include "support/station_folder_fixture.h"
+#include "support/ui/modal_script.h"
+
+namespace pos {
+namespace {
+
+using test::AddTicket;
+using test::CountRows;
+using test::TicketLine;
+
+DateTime At(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
+    return DateTime::FromCivil(y, m, d, h, min, s);
+}
+
+StationApplication* App() {
+    return qobject_cast<StationApplication*>(QCoreApplication::instance());
+}
+
+// Scripted boxes that also note whether the deletion button was usable while
+// each box was up.
+class WatchingBoxes : public test::ScriptedMessageBoxes {
+public:
+    BoxAnswer Show(const Box& box) override {
+        if (watched != nullptr)
+            enabledAtBox.push_back(watched->isEnabled());
+        return ScriptedMessageBoxes::Show(box);
+    }
+    QPushButton* watched = nullptr;
+    std::vector<bool> enabledAtBox;
+};
+
+class ReportsPageTest : public ::testing::Test {
+protected:
+    ReportsPageTest() {
+        App()->SetMessageBoxes(&boxes);
+        page.SetClock([this] { return now; });
+        page.ResetInputs();
+        page.show();
+    }
+    ~ReportsPageTest() override { App()->SetMessageBoxes(nullptr); }
+
+    data::Connection& Sales() { return folder.Sales(); }
+    void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    static void SetDate(QDateEdit* picker, int y, int m, int d) { picker->setDate(QDate(y, m, d)); }
+    std::vector<std::string> Texts(std::initializer_list<QLineEdit*> edits) {
+        std::vector<std::string> texts;
+        for (QLineEdit* e : edits)
+            texts.push_back(e->text().toStdString());
+        return texts;
+    }
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const Box& b : boxes.Shown())
+            texts.push_back(b.caption + ": " + b.text);
+        return texts;
+    }
+
+    DateTime now = At(2026, 3, 31, 10, 15, 0);
+    test::StationFolder folder;
+    WatchingBoxes boxes;
+    ReportsPage page{folder.Databases(), boxes, nullptr};
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(ReportsPageTest, HasTheDesignedControls) {
+    for (const char* name : {"Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8", "Edit9",
+                             "Edit10", "Edit11", "Edit12", "Edit13", "Edit14"}) {
+        test::Child<QLineEdit>(&page, name);
+    }
+    for (const char* name : {"DateTimePicker1", "DateTimePicker2", "DateTimePicker3",
+                             "DateTimePicker4", "DateTimePicker5"}) {
+        test::Child<QDateEdit>(&page, name);
+    }
+    EXPECT_EQ(test::Child<QLabel>(&page, "Label3")->text(), "日\n报\n表");
+    EXPECT_EQ(test::Child<QLabel>(&page, "Label9")->text(), "月\n报\n表");
+    EXPECT_EQ(test::Child<QLabel>(&page, "Label16")->text(), "查\n询\n销\n售\n情\n况");
+    EXPECT_EQ(test::Child<QPushButton>(&page, "BitBtn7")->text(), "日结(&D)");
+    EXPECT_EQ(test::Child<QPushButton>(&page, "BitBtn8")->text(), "月结(&M)");
+    EXPECT_EQ(test::Child<QPushButton>(&page, "BitBtn5")->text(), "查询(&F)");
+    EXPECT_EQ(test::Child<QPushButton>(&page, "BitBtn6")->text(), "确定删除");
+    QComboBox* months = test::Child<QComboBox>(&page, "ComboBox2");
+    ASSERT_EQ(months->count(), 12);
+    EXPECT_EQ(months->itemText(0), "一月");
+    EXPECT_EQ(months->itemText(11), "十二月");
+    EXPECT_TRUE(page.Edit6->isReadOnly());
+    for (QLineEdit* result : {page.Edit3, page.Edit4, page.Edit5, page.Edit7, page.Edit8,
+                              page.Edit9, page.Edit12, page.Edit13, page.Edit14}) {
+        EXPECT_TRUE(result->isReadOnly()) << result->objectName().toStdString();
+    }
+}
+
+TEST_F(ReportsPageTest, ResetPutsTodayAndTheMonthBackButLeavesTheResults) {
+    page.Edit3->setText("15.75");
+    SetDate(page.DateTimePicker2, 2025, 1, 5);
+    SetDate(page.DateTimePicker5, 2025, 1, 9);
+    page.ComboBox2->setCurrentIndex(0);
+    now = At(2027, 12, 24, 8);
+    page.ResetInputs();
+    EXPECT_EQ(page.Edit6->text(), "2027");
+    EXPECT_EQ(page.ComboBox2->currentText(), "十二月");
+    EXPECT_EQ(page.Edit3->text(), "15.75");
+    // Each picker keeps its own time of day.
+    EXPECT_EQ(ReportsPage::PickerMoment(page.DateTimePicker1), At(2027, 12, 24));
+    EXPECT_EQ(ReportsPage::PickerMoment(page.DateTimePicker2), At(2027, 12, 24));
+    EXPECT_EQ(ReportsPage::PickerMoment(page.DateTimePicker3), At(2027, 12, 24, 23, 59, 59));
+    EXPECT_EQ(ReportsPage::PickerMoment(page.DateTimePicker4), At(2027, 12, 24));
+    EXPECT_EQ(ReportsPage::PickerMoment(page.DateTimePicker5), At(2027, 12, 24, 23, 59, 59));
+}
+
+TEST_F(ReportsPageTest, DailyReportOfTwoTicketsAndOfAnEmptyDay) {
+    AddTicket(Sales(), "A01", "12.5", At(2026, 3, 10, 9), {{"G1", "可乐", 1, "12.5", "2"}});
+    AddTicket(Sales(), "A02", "3.25", At(2026, 3, 10, 18), {{"G2", "苹果", 2.5, "3.25", "1"}});
+    SetDate(page.DateTimePicker1, 2026, 3, 10);
+    Click(page.BitBtn7);
+    EXPECT_EQ(Texts({page.Edit3, page.Edit4, page.Edit5}), (Strings{"15.75", "3.50", "3.00"}));
+    EXPECT_TRUE(page.BitBtn7->isEnabled());
+
+    SetDate(page.DateTimePicker1, 2026, 3, 11);
+    Click(page.BitBtn7);
+    EXPECT_EQ(Texts({page.Edit3, page.Edit4, page.Edit5}), (Strings{"0", "0", "0"}));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(ReportsPageTest, DecemberIncludesNewYearsMidnight) {
+    AddTicket(Sales(), "A01", "1", At(2026, 12, 5, 9), {{"G1", "可乐", 1, "1", "0.5"}});
+    AddTicket(Sales(), "A02", "2", At(2027, 1, 1), {{"G1", "可乐", 2, "2", "1"}});
+    AddTicket(Sales(), "A03", "4", At(2027, 1, 1, 0, 0, 1), {{"G1", "可乐", 4, "4", "2"}});
+    page.ComboBox2->setCurrentIndex(11);
+    Click(page.BitBtn8);
+    EXPECT_EQ(Texts({page.Edit7, page.Edit9, page.Edit8}), (Strings{"3.00", "3.00", "1.50"}));
+}
+
+TEST_F(ReportsPageTest, PerGoodsReportFiltersByCodeAndNameWithinTheSpan) {
+    AddTicket(Sales(), "A01", "99", At(2026, 3, 31, 9),
+              {{"G100", "可口可乐", 2, "5", "1"}, {"G200", "苹果", 1.5, "9", "3"}});
+    AddTicket(Sales(), "A02", "1", At(2026, 4, 1), {{"G100", "可口可乐", 1, "50", "5"}});
+    test::TypeText(page.Edit10, "G1");
+    Click(page.BitBtn5);
+    // 销售额, 利润, 数量 in the order the page shows them.
+    EXPECT_EQ(Texts({page.Edit12, page.Edit13, page.Edit14}), (Strings{"5.00", "1.00", "2.00"}));
+
+    page.Edit10->clear();
+    test::TypeText(page.Edit11, "苹");
+    Click(page.BitBtn5);
+    EXPECT_EQ(Texts({page.Edit12, page.Edit13, page.Edit14}), (Strings{"9.00", "3.00", "1.50"}));
+
+    page.Edit11->clear();
+    SetDate(page.DateTimePicker3, 2026, 4, 1);
+    Click(page.BitBtn5);
+    EXPECT_EQ(Texts({page.Edit12, page.Edit13, page.Edit14}), (Strings{"64.00", "9.00", "4.50"}));
+}
+
+TEST_F(ReportsPageTest, AFailedReportKeepsTheResultsAndTheButton) {
+    AddTicket(Sales(), "A01", "12.5", At(2026, 3, 31, 9), {{"G1", "可乐", 1, "12.5", "2"}});
+    Click(page.BitBtn7);
+    ASSERT_EQ(page.Edit3->text(), "12.50");
+    test::ExecSql(Sales(), "alter table tick rename to tick_elsewhere");
+    Click(page.BitBtn7);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "错误");
+    EXPECT_NE(boxes.Shown()[0].text.find("tick"), std::string::npos) << boxes.Shown()[0].text;
+    EXPECT_EQ(Texts({page.Edit3, page.Edit4, page.Edit5}), (Strings{"12.50", "1.00", "2.00"}));
+    EXPECT_TRUE(page.BitBtn7->isEnabled());
+}
+
+class ReportsPageDeletionTest : public ReportsPageTest {
+protected:
+    void SetUp() override {
+        AddTicket(Sales(), "B01", "1", At(2026, 3, 9, 23, 59, 59), {{"G1", "可乐", 1, "1"}});
+        AddTicket(Sales(), "B02", "1", At(2026, 3, 10),
+                  {{"G1", "可乐", 1, "1"}, {"G2", "梨", 1, "1"}});
+        AddTicket(Sales(), "B03", "1", At(2026, 3, 11, 23, 59, 59), {{"G1", "可乐", 1, "1"}});
+        AddTicket(Sales(), "B04", "1", At(2026, 3, 12), {{"G1", "可乐", 1, "1"}});
+        AddTicket(Sales(), "H01", "1", At(2026, 3, 10, 12), {{"G1", "可乐", 1, "1"}}, true);
+        SetDate(page.DateTimePicker4, 2026, 3, 10);
+        SetDate(page.DateTimePicker5, 2026, 3, 11);
+        boxes.watched = page.BitBtn6;
+    }
+    Strings Tickets() {
+        return test::ColumnTexts(Sales(), "select * from maintick order by 发票编号", "发票编号");
+    }
+};
+
+TEST_F(ReportsPageDeletionTest, YesDeletesTheSpanWithItsLinesAndSaysSo) {
+    boxes.QueueAnswer(BoxAnswer::Yes);
+    Click(page.BitBtn6);
+    EXPECT_EQ(BoxTexts(), (Strings{"删除: 确定删除此时间段数据吗?", "成功: 成功删除数据!"}));
+    EXPECT_EQ(boxes.Shown()[0].icon, BoxIcon::Question);
+    EXPECT_EQ(boxes.Shown()[1].icon, BoxIcon::Information);
+    EXPECT_EQ(boxes.enabledAtBox, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(page.BitBtn6->isEnabled());
+    EXPECT_EQ(Tickets(), (Strings{"B01", "B04"}));
+    EXPECT_EQ(CountRows(Sales(), "tick"), 2);
+    EXPECT_EQ(CountRows(Sales(), "tempMtick"), 1);
+    EXPECT_EQ(CountRows(Sales(), "temptick"), 1);
+}
+
+TEST_F(ReportsPageDeletionTest, NoDeletesNothing) {
+    boxes.QueueAnswer(BoxAnswer::No);
+    Click(page.BitBtn6);
+    EXPECT_EQ(BoxTexts(), (Strings{"删除: 确定删除此时间段数据吗?"}));
+    EXPECT_EQ(Tickets().size(), 4u);
+    EXPECT_EQ(CountRows(Sales(), "tick"), 5);
+}
+
+TEST_F(ReportsPageDeletionTest, AnEmptySpanShowsNothingAfterTheQuestion) {
+    SetDate(page.DateTimePicker4, 2026, 3, 13);
+    SetDate(page.DateTimePicker5, 2026, 3, 20);
+    boxes.QueueAnswer(BoxAnswer::Yes);
+    Click(page.BitBtn6);
+    EXPECT_EQ(BoxTexts(), (Strings{"删除: 确定删除此时间段数据吗?"}));
+    EXPECT_EQ(Tickets().size(), 4u);
+}
+
+TEST_F(ReportsPageDeletionTest, AFailureSaysSoAndDeletesNothing) {
+    test::ExecSql(Sales(),
+                  "create trigger keep_b03 before delete on tick when old.发票编号='B03' "
+                  "begin select raise(abort, 'disk full'); end");
+    boxes.QueueAnswer(BoxAnswer::Yes);
+    Click(page.BitBtn6);
+    EXPECT_EQ(BoxTexts(), (Strings{"删除: 确定删除此时间段数据吗?", "错误: 删除数据中出错!"}));
+    EXPECT_EQ(boxes.Shown()[1].icon, BoxIcon::Error);
+    EXPECT_EQ(Tickets().size(), 4u);
+    EXPECT_EQ(CountRows(Sales(), "tick"), 5);
+    EXPECT_TRUE(page.BitBtn6->isEnabled());
+}
+
+}  // namespace
+}  // namespace pos
