@@ -12,10 +12,6 @@
 namespace pos {
 namespace {
 
-std::string WithoutYuanSign(const std::string& text) {
-    return text.compare(0, kYuanSign.size(), kYuanSign) == 0 ? text.substr(kYuanSign.size()) : text;
-}
-
 void PrintReceipt(const StationSettings& settings, const std::filesystem::path& workDir,
                   const CurrentTicket& ticket, const PaymentTexts& texts, const std::string& number,
                   const std::string& settledAt) {

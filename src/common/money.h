@@ -51,4 +51,11 @@ private:
 // The currency sign as the station writes it before an amount.
 inline constexpr std::string_view kYuanSign = "￥";
 
+// The amount of a "￥0.00" text: the sign (two bytes in GBK) taken off.
+inline std::string_view WithoutYuanSign(std::string_view text) {
+    if (text.substr(0, kYuanSign.size()) == kYuanSign)
+        text.remove_prefix(kYuanSign.size());
+    return text;
+}
+
 }  // namespace pos

@@ -15,14 +15,12 @@ struct Overloaded : Ts... {
 template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
-std::string_view WithoutYuanSign(std::string_view text) {
+// Blanks before the sign are allowed, as typed texts may carry them.
+std::string_view WithoutLeadingBlanksAndSign(std::string_view text) {
     std::size_t start = text.find_first_not_of(' ');
     if (start == std::string_view::npos)
         return text;
-    text.remove_prefix(start);
-    if (text.substr(0, kYuanSign.size()) == kYuanSign)
-        text.remove_prefix(kYuanSign.size());
-    return text;
+    return WithoutYuanSign(text.substr(start));
 }
 
 // Fifteen significant digits, as a float field shows itself: 0.1+0.2 is "0.3".
@@ -51,29 +49,31 @@ std::string Value::AsText() const {
 }
 
 Money Value::AsMoney() const {
-    return std::visit(Overloaded{
-                          [](std::monostate) { return Money(); },
-                          [](const std::string& s) { return ToMoney(WithoutYuanSign(s)); },
-                          [](Money m) { return m; },
-                          [](double d) { return Money::FromDouble(d); },
-                          [](std::int64_t i) { return Money::FromInteger(i); },
-                          [](DateTime) -> Money { throw ConversionError("日期不能作为金额"); },
-                          [](bool b) { return Money::FromInteger(b ? -1 : 0); },
-                      },
-                      storage_);
+    return std::visit(
+        Overloaded{
+            [](std::monostate) { return Money(); },
+            [](const std::string& s) { return ToMoney(WithoutLeadingBlanksAndSign(s)); },
+            [](Money m) { return m; },
+            [](double d) { return Money::FromDouble(d); },
+            [](std::int64_t i) { return Money::FromInteger(i); },
+            [](DateTime) -> Money { throw ConversionError("日期不能作为金额"); },
+            [](bool b) { return Money::FromInteger(b ? -1 : 0); },
+        },
+        storage_);
 }
 
 double Value::AsFloat() const {
-    return std::visit(Overloaded{
-                          [](std::monostate) { return 0.0; },
-                          [](const std::string& s) { return ToFloat(WithoutYuanSign(s)); },
-                          [](Money m) { return ToFloat(m.ShortText()); },
-                          [](double d) { return d; },
-                          [](std::int64_t i) { return static_cast<double>(i); },
-                          [](DateTime) -> double { throw ConversionError("日期不能作为数值"); },
-                          [](bool b) { return b ? -1.0 : 0.0; },
-                      },
-                      storage_);
+    return std::visit(
+        Overloaded{
+            [](std::monostate) { return 0.0; },
+            [](const std::string& s) { return ToFloat(WithoutLeadingBlanksAndSign(s)); },
+            [](Money m) { return ToFloat(m.ShortText()); },
+            [](double d) { return d; },
+            [](std::int64_t i) { return static_cast<double>(i); },
+            [](DateTime) -> double { throw ConversionError("日期不能作为数值"); },
+            [](bool b) { return b ? -1.0 : 0.0; },
+        },
+        storage_);
 }
 
 std::int64_t Value::AsInteger() const {

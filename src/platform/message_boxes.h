@@ -5,7 +5,7 @@
 
 namespace pos {
 
-enum class BoxIcon { Error, Information, Question, Warning };
+enum class BoxIcon { Error, Information, Question, Warning, None };
 enum class BoxButtons { Ok, YesNo };
 enum class BoxAnswer { Ok, Yes, No };
 

@@ -9,11 +9,6 @@
 namespace pos {
 namespace {
 
-// The amount of a "￥0.00" text: the sign (two bytes in GBK) comes off first.
-std::string WithoutYuanSign(const std::string& text) {
-    return text.compare(0, kYuanSign.size(), kYuanSign) == 0 ? text.substr(kYuanSign.size()) : text;
-}
-
 bool IsAscii(const std::string& s) {
     for (unsigned char c : s) {
         if (c >= 0x80)
@@ -144,7 +139,7 @@ void SaleDesk::AddLine(const data::Query& goods, const std::optional<std::string
         pending_.PendingQuantity = FormatWeight(ToFloat(*labelValue) / 1000);
     }
 
-    const std::string priceText = WithoutYuanSign(pending_.PendingPrice);
+    const std::string priceText(WithoutYuanSign(pending_.PendingPrice));
     const Money unitPrice = ToMoney(priceText);
     const Money amount = unitPrice.Times(ToFloat(pending_.PendingQuantity));
     const std::string amountText = amount.Format00();

@@ -15,9 +15,7 @@ constexpr std::string_view kFeedAndReset{"\n\n\n\n\n\n\x1B\x40"};
 // The amount held as 应收: the display without its sign. The display is blank
 // after a code that found nothing, and then the ticket's own total stands.
 Money HeldDue(const CurrentTicket& ticket, const std::string& totalDisplay) {
-    std::string_view text = totalDisplay;
-    if (text.substr(0, kYuanSign.size()) == kYuanSign)
-        text.remove_prefix(kYuanSign.size());
+    std::string_view text = WithoutYuanSign(totalDisplay);
     if (text.find_first_not_of(' ') == std::string_view::npos)
         return ticket.TicketTotal;
     return ToMoney(text);

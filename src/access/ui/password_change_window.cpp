@@ -94,7 +94,7 @@ void TFormCHPW::showEvent(QShowEvent* event) {
 void TFormCHPW::BitBtn1Click() {
     if (Edit2->text() != Edit3->text()) {
         // The message box service has no icon-less box; the error icon is nearest.
-        boxes_.Show({"错误", "新密码和确认新密码不一致！", BoxIcon::Error, BoxButtons::Ok});
+        boxes_.Show({"错误", "新密码和确认新密码不一致！", BoxIcon::None, BoxButtons::Ok});
         return;
     }
     done(kResultYes);

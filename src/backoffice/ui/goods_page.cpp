@@ -231,7 +231,7 @@ void GoodsPage::BitBtn10Click() {
             boxes_.Inform("同名", kBarcode2Exists);
             return;
         case AddOutcome::GoodsIdExists:
-            boxes_.Show({"相同编号", kGoodsIdExists, BoxIcon::Information, BoxButtons::Ok});
+            boxes_.Show({"相同编号", kGoodsIdExists, BoxIcon::None, BoxButtons::Ok});
             return;
         case AddOutcome::SaveFailed:
             boxes_.Error("错误", kSaveFailed);

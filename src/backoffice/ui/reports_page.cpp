@@ -31,7 +31,7 @@ QString VerticalCaption(const QString& text) {
     QString caption;
     for (QChar c : text) {
         if (!caption.isEmpty())
-            caption += '\n';
+            caption += "\r\n";  // as the console's own vertical title
         caption += c;
     }
     return caption;

@@ -17,6 +17,8 @@ QMessageBox::Icon ToQt(BoxIcon icon) {
             return QMessageBox::Question;
         case BoxIcon::Warning:
             return QMessageBox::Warning;
+        case BoxIcon::None:
+            return QMessageBox::NoIcon;
     }
     return QMessageBox::NoIcon;
 }

@@ -186,6 +186,7 @@ TEST_F(PasswordChangeTest, AMismatchIsToldInsideTheDialogWhichStaysAsTyped) {
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{"新密码和确认新密码不一致！"});
         EXPECT_EQ(boxes.Shown().back().caption, "错误");
         EXPECT_EQ(boxes.Shown().back().buttons, BoxButtons::Ok);
+        EXPECT_EQ(boxes.Shown().back().icon, BoxIcon::None);
         EXPECT_EQ(Child<QLineEdit>(w, "Edit1")->text(), "1111");
         EXPECT_EQ(Child<QLineEdit>(w, "Edit2")->text(), "2468");
         EXPECT_EQ(Child<QLineEdit>(w, "Edit3")->text(), "2469");

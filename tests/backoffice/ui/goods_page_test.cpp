@@ -167,7 +167,7 @@ TEST_F(GoodsPageTest, AddTellsWhyItStoresNothing) {
          BoxIcon::Information},
         {"", "6909876000074", "800001", "1", "2", "同名: 数据库已存在此名字的条码2",
          BoxIcon::Information},
-        {"", "", "100001", "1", "2", "相同编号: 数据库已存在此商品编号！", BoxIcon::Information},
+        {"", "", "100001", "1", "2", "相同编号: 数据库已存在此商品编号！", BoxIcon::None},
         {"", "", "800001", "", "2", "错误: 保存中出错！", BoxIcon::Error},
         {"", "", "800001", "abc", "2", "错误: 保存中出错！", BoxIcon::Error},
         {"", "", "800001", "1", "xyz", "错误: 保存中出错！", BoxIcon::Error},

@@ -87,9 +87,9 @@ TEST_F(ReportsPageTest, HasTheDesignedControls) {
                              "DateTimePicker4", "DateTimePicker5"}) {
         test::Child<QDateEdit>(&page, name);
     }
-    EXPECT_EQ(test::Child<QLabel>(&page, "Label3")->text(), "日\n报\n表");
-    EXPECT_EQ(test::Child<QLabel>(&page, "Label9")->text(), "月\n报\n表");
-    EXPECT_EQ(test::Child<QLabel>(&page, "Label16")->text(), "查\n询\n销\n售\n情\n况");
+    EXPECT_EQ(test::Child<QLabel>(&page, "Label3")->text(), "日\r\n报\r\n表");
+    EXPECT_EQ(test::Child<QLabel>(&page, "Label9")->text(), "月\r\n报\r\n表");
+    EXPECT_EQ(test::Child<QLabel>(&page, "Label16")->text(), "查\r\n询\r\n销\r\n售\r\n情\r\n况");
     EXPECT_EQ(test::Child<QPushButton>(&page, "BitBtn7")->text(), "日结(&D)");
     EXPECT_EQ(test::Child<QPushButton>(&page, "BitBtn8")->text(), "月结(&M)");
     EXPECT_EQ(test::Child<QPushButton>(&page, "BitBtn5")->text(), "查询(&F)");
