@@ -1,0 +1,75 @@
+// Journeys across windows: what one window changes, the next one sees.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "backoffice/ui/console_window.h"
+#include "checkout/receipt_layout.h"
+#include "support/ui/modal_script.h"
+#include "support/ui/station_window_fixture.h"
+
+namespace pos {
+namespace {
+
+using test::LogIn;
+using test::ModalScript;
+using test::TypeAndEnter;
+
+class StationJourneys : public test::StationWindowTest {
+protected:
+    StationJourneys() : StationWindowTest(/*demo=*/true) {}
+};
+
+TEST_F(StationJourneys, SettingsSavedInTheConsoleApplyAtTheNextCashierLogin) {
+    SetSetting("PrinterSetup", "PrinterStyle", "32");
+    SetSetting("PrinterSetup", "printstyle", "结算打印");
+    ModalScript script;
+    script.Then("TFormlogin", LogIn("系统管理员", "8888"))
+        .Then("TFormCpos",
+              [this](QWidget* w) {
+                  auto* console = static_cast<TFormCpos*>(w);
+                  console->RadioButton5->setChecked(true);  // 40 columns
+                  console->RadioButton1->setChecked(true);  // print instantly
+                  console->Edit1->setText("新华路1号");     // the address: from the next start
+                  console->BitBtn3->click();
+                  boxes.QueueAnswer(BoxAnswer::Yes);
+                  console->BitBtn9->click();  // back to the login window
+              })
+        .Then("TFormlogin", LogIn("收银员", "1111"));
+    ASSERT_TRUE(Form().FormCreate());
+    EXPECT_EQ(BoxTexts().front(), "成功保存设置！");
+    // The header at the login is already wide and instant; the address is the old one.
+    EXPECT_EQ(folder.PrinterBytes(), PrintHeader40("恒远超市", "人民路88号", "0571-88886666"));
+}
+
+TEST_F(StationJourneys, UnlockingWithTheAdministratorsPasswordKeepsTheTicket) {
+    ASSERT_TRUE(CashierLogsIn());
+    Form().show();
+    TypeAndEnter(Form().Edit1, "100001");
+    ModalScript script;
+    script.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '6'); })
+        .Then("TFormSav",
+              [](QWidget* lock) {
+                  QTest::keyClick(lock, Qt::Key_Escape);  // still locked
+                  QTest::keyClick(lock, Qt::Key_A);
+                  lock->close();
+                  EXPECT_TRUE(lock->isVisible());
+                  QTest::keyClick(lock, Qt::Key_Return);  // the login window
+              })
+        .Then("TFormlogin", LogIn("系统管理员", "8888"));
+    QTest::keyClick(Form().Edit1, '.');
+    EXPECT_EQ(Form().ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(Form().Panel4->text(), "￥2.50");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    EXPECT_TRUE(Form().isVisible());
+}
+
+}  // namespace
+}  // namespace pos
