@@ -17,4 +17,9 @@ struct StationDatabases {
 // changed or created, and DatabaseError says which file and why.
 void OpenStationDatabases(StationDatabases& databases, const std::filesystem::path& workDir);
 
+// Copies the sales database, consistent at this moment, to `destination`
+// through SQLite's online backup: written beside it first, then renamed over,
+// so an older copy is replaced only by a complete one. Throws DatabaseError.
+void BackUpDatabase(Connection& database, const std::filesystem::path& destination);
+
 }  // namespace pos::data

@@ -140,5 +140,25 @@ TEST(Connection, AReadOnlyFileFailsTheOpen) {
     EXPECT_EQ(ReadFileBytes(folder.Dir() / "LXdata.mdb"), before);
 }
 
+TEST(Connection, ADamagedFileIsFoundAtOpeningAndLeftAlone) {
+    StationFolder folder(/*demo=*/true);
+    fs::path goods = folder.File("J3001997.mdb");
+    ASSERT_GT(fs::file_size(goods), 4u * 4096);
+    std::string bytes = ReadFileBytes(goods);
+    // Garbage over the middle of the third page: the header still reads fine.
+    for (std::size_t i = 2 * 4096 + 8; i < 2 * 4096 + 600; ++i)
+        bytes[i] = static_cast<char>(0xA5);
+    WriteBytes(goods, bytes);
+    StationDatabases dbs;
+    try {
+        OpenStationDatabases(dbs, folder.Dir());
+        FAIL() << "a damaged goods file opened";
+    } catch (const DatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("J3001997.mdb"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFileBytes(goods), bytes);
+    EXPECT_FALSE(dbs.sales.IsOpen());
+}
+
 }  // namespace
 }  // namespace pos::data

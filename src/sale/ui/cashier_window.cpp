@@ -247,8 +247,9 @@ bool TForm1::FormCreate() {
 
     try {
         data::OpenStationDatabases(databases_, env_.workDir);
-    } catch (const data::DatabaseError&) {
+    } catch (const data::DatabaseError& e) {
         boxes.Error("错误", "连接数据库错误!");
+        boxes.Error("错误", e.what());  // which file, and why
         return EndProgram(1);
     }
 
@@ -661,6 +662,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
                       env_.now());
     } catch (const std::exception& e) {
         // The purge is one transaction: on a failure every ticket stays whole.
+        env_.boxes->Error("错误", e.what());
+    }
+    try {
+        // A copy to restore by hand should the sales file ever be damaged.
+        data::BackUpDatabase(databases_.sales, env_.workDir / "LXdata.bak");
+    } catch (const std::exception& e) {
         env_.boxes->Error("错误", e.what());
     }
     event->accept();

@@ -112,7 +112,10 @@ TEST_F(StartupTest, ADatabaseThatWillNotOpenEndsTheProgramAndChangesNothing) {
     std::string sales = test::ReadFileBytes(folder.File("LXdata.mdb"));
     std::set<fs::path> before(fs::directory_iterator(folder.Dir()), fs::directory_iterator());
     EXPECT_FALSE(Form().FormCreate());
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"连接数据库错误!"});
+    // The station's message, then the reason from the database layer.
+    ASSERT_EQ(BoxTexts().size(), 2u);
+    EXPECT_EQ(BoxTexts()[0], "连接数据库错误!");
+    EXPECT_NE(BoxTexts()[1].find("J3001997.mdb"), std::string::npos);
     EXPECT_EQ(boxes.Shown()[0].caption, "错误");
     EXPECT_EQ(boxes.Shown()[0].icon, BoxIcon::Error);
     std::set<fs::path> after(fs::directory_iterator(folder.Dir()), fs::directory_iterator());
@@ -299,6 +302,15 @@ TEST_F(ShutDownTest, YesPurgesTicketsAtOrBeforeTheCutOffWithTheirLines) {
     EXPECT_TRUE(Form().close());
     EXPECT_EQ(Headers(), std::vector<std::string>{"B"});
     EXPECT_EQ(Count("tick"), 2);
+    // A copy of what was kept lies beside the sales file, ready to be restored.
+    data::Connection copy;
+    copy.Open("Data Source=LXdata.bak", folder.Dir());
+    data::Query q(copy);
+    q.SetSql("select * from maintick");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("发票编号").AsText(), "B");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("LXdata.bak.partial")));
     EXPECT_TRUE(InstanceLock::TryAcquire(lockDir / "LXPosFF.lock").has_value());
 }
 
