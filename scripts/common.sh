@@ -6,6 +6,7 @@ POS_PACKAGES=(
     libsqlite3-dev qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wqy-zenhei
+    clang libclang-rt-14-dev
 )
 
 pos_missing_packages() {
@@ -39,7 +40,20 @@ pos_install_packages() {
     "${sudo[@]}" apt-get install -y -qq --no-install-recommends $missing
 }
 
+# pos_build [FOLDER [CMAKE OPTION...]]: configure and build in FOLDER (default build).
 pos_build() {
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build build -j "$(nproc)"
+    local dir="${1:-build}"
+    shift || true
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null &&
+        cmake --build "$dir" -j "$(nproc)"
+}
+
+# The sanitized build stops at the first memory error, leak or undefined
+# behaviour. Exported before building too: test discovery runs the test programs.
+# Qt is built without frame pointers: only the slow unwinder gives leak stacks
+# complete enough for the narrow suppressions in tests/lsan.supp to match.
+pos_sanitizer_environment() {
+    export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 }

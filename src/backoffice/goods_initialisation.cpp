@@ -69,13 +69,23 @@ void GoodsInitialisation::Exec(const char* statement) {
 }
 
 void GoodsInitialisation::Start() {
-    StoreUseTemp(false);
-    AllOrNothing(databases_.goods, [this] {
+    // The flag and the working tables live in two files, so no transaction
+    // spans both. The tables come first: a stop before the flag is stored
+    // leaves tables of an initialisation marked finished, never one marked
+    // under way without them. Such tables (also left by a stop in the middle
+    // of finishing) are stale and go when the next initialisation starts.
+    const bool finished = StoredUseTemp().value_or(false);
+    AllOrNothing(databases_.goods, [this, finished] {
+        if (finished && databases_.goods.TableExists("TempGoods"))
+            Exec("drop table TempGoods");
+        if (finished && databases_.goods.TableExists("TempGoodsList"))
+            Exec("drop table TempGoodsList");
         Exec("select top 1 * into TempGoods from Goods");
         Exec("delete from TempGoods");
         Exec("select top 1 * into TempGoodsList from GoodsIDList");
         Exec("delete from TempGoodsList");
     });
+    StoreUseTemp(false);
 }
 
 ScanResult GoodsInitialisation::Scan(const std::string& scanned) {

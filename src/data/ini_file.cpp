@@ -336,6 +336,11 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         // Writing without the old content would throw away every other setting.
         ThrowWriteError(target, "读取原文件", e.code().value());
     }
+    // The new file replaces the old one by a rename, which only needs the
+    // folder to be writable: a file made read-only must stay as it is.
+    if (existing && ::access(target.c_str(), W_OK) != 0) {
+        ThrowWriteError(target, "写入", errno);
+    }
     std::string content = existing.value_or(std::string());
     Layout layout = Parse(content);
 

@@ -1,5 +1,7 @@
 #include "data/jet_dialect.h"
 
+#include <charconv>
+#include <limits>
 #include <regex>
 
 namespace pos::data {
@@ -34,9 +36,11 @@ const std::regex& TableNames() {
                                std::regex::icase);
     return re;
 }
+// "\s*(?:\)\s*)?" rather than "\s*\)?\s*": the same texts, but two blank runs
+// side by side made a long run of blanks take quadratic time per name.
 const std::regex& Comparisons() {
     static const std::regex re(
-        "(" + kIdent + ")\\s*\\)?\\s*(<=|>=|<>|=|<|>|\\blike\\b)\\s*:([A-Za-z0-9_]+)",
+        "(" + kIdent + ")\\s*(?:\\)\\s*)?(<=|>=|<>|=|<|>|\\blike\\b)\\s*:([A-Za-z0-9_]+)",
         std::regex::icase);
     return re;
 }
@@ -65,6 +69,16 @@ std::string TrimRight(std::string s) {
     return s;
 }
 
+// The N of "top N" as a row limit. A count past what a long holds limits
+// nothing, as no table has that many rows; it must not throw.
+long TopCount(const std::string& digits) {
+    long n = 0;
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), n).ec ==
+        std::errc::result_out_of_range)
+        return std::numeric_limits<long>::max();
+    return n;
+}
+
 }  // namespace
 
 TranslatedStatement TranslateJet(const std::string& text) {
@@ -85,7 +99,7 @@ TranslatedStatement TranslateJet(const std::string& text) {
         out.intoTarget = m[3].str();
         out.intoSource = m[4].str();
         if (m[2].matched)
-            out.intoLimit = std::stol(m[2].str());
+            out.intoLimit = TopCount(m[2].str());
         out.changesSchema = true;
         return out;
     }

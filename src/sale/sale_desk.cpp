@@ -5,29 +5,9 @@
 #include "common/gbk.h"
 #include "common/number_text.h"
 #include "platform/printer_device.h"
+#include "sale/code_classification.h"
 
 namespace pos {
-namespace {
-
-bool IsAscii(const std::string& s) {
-    for (unsigned char c : s) {
-        if (c >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-// The short-number test: under 4 bytes, or under 6 with a point in it.
-bool LooksLikeQuantity(const std::string& code) {
-    std::size_t length = GbkLength(code);
-    return !code.empty() && (length < 4 || (code.find('.') != std::string::npos && length < 6));
-}
-
-}  // namespace
-
-bool IsScaleLabel(const std::string& code) {
-    return code.size() == 13 && IsAscii(code) && code.compare(0, 2, "99") == 0;
-}
 
 SaleDesk::SaleDesk(data::Connection& goods, const StationSettings& settings,
                    std::filesystem::path workDir, CustomerDisplay& display)
@@ -44,24 +24,25 @@ void SaleDesk::ResolveGoodsCode(SaleDeskWindows& windows) {
     std::string code = screen_.codeField;
     screen_.codeSelected = false;
 
-    if (code == "888") {
-        SendDrawerKick(workDir_);  // on a failure the code stays in the field
-        screen_.codeField.clear();
-        return;
-    }
-    if (code == "0") {
-        windows.CloseStation();
-        screen_.codeField.clear();
-        return;
-    }
-    if (LooksLikeQuantity(code)) {
-        if (auto v = ParseFloat(code)) {
-            if (*v <= 1000) {
-                pending_.PendingQuantity = ShortestText(*v);
-                screen_.codeField.clear();
-            }
+    const CodeClassification kind = ClassifyCode(code);
+    switch (kind.kind) {
+        case CodeKind::OpenDrawer:
+            SendDrawerKick(workDir_);  // on a failure the code stays in the field
+            screen_.codeField.clear();
             return;
-        }
+        case CodeKind::CloseStation:
+            windows.CloseStation();
+            screen_.codeField.clear();
+            return;
+        case CodeKind::Quantity:
+            pending_.PendingQuantity = kind.quantity;
+            screen_.codeField.clear();
+            return;
+        case CodeKind::IgnoredQuantity:
+            return;
+        case CodeKind::ScaleLabel:
+        case CodeKind::Goods:
+            break;
     }
 
     ADOQuery3.Close();

@@ -86,7 +86,5 @@ private:
     SaleScreen screen_;
 };
 
-// A code of 13 characters beginning "99": a label printed by the scale.
-bool IsScaleLabel(const std::string& code);
 
 }  // namespace pos

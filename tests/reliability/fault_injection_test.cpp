@@ -1,0 +1,406 @@
+// Faults from outside the program: a printer that goes away before or during a
+// receipt, a sales file that cannot grow, a settings file that cannot be
+// written. Each is reported, and nothing is stored by half.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "app/sales_purge.h"
+#include "backoffice/goods_maintenance.h"
+#include "backoffice/reports.h"
+#include "checkout/receipt_layout.h"
+#include "checkout/settlement.h"
+#include "common/money.h"
+#include "data/database_error.h"
+#include "data/ini_file.h"
+#include "data/query.h"
+#include "data/station_settings.h"
+#include "data/ticket_number.h"
+#include "demo_data.h"
+#include "platform/printer_device.h"
+#include "sale/sale_desk.h"
+#include "support/station_folder_fixture.h"
+#include "tickets/held_tickets.h"
+#include "tickets/ticket_browser.h"
+
+namespace pos {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct NoWindows : SaleDeskWindows {
+    std::optional<std::string> ChooseGoods() override { return std::nullopt; }
+    void CloseStation() override {}
+};
+
+class FaultTest : public ::testing::Test {
+protected:
+    FaultTest() {
+        GoodsMaintenance maintenance(folder.Goods());
+        maintenance.Add({"可口可乐", "A", "A", "", "", "瓶", "1.80", "2.50"}, now);
+        maintenance.Add({"牛奶", "B", "B", "", "", "盒", "10.00", "12.50"}, now);
+        settings.PrintMode = std::string(kPrintAtSettlement);
+        settings.CompanyName = "恒远超市";
+        number = *data::LoadNextTicketNumber(folder.Sales());
+        desk.Screen().ticketNumber = number.Text();
+    }
+    // A long ticket: its receipt is several pages of a pipe, its rows several
+    // pages of the file.
+    void LongTicket(int lines = 200) {
+        for (int i = 0; i < lines; ++i) {
+            desk.Screen().codeField = i % 2 == 0 ? "A" : "B";
+            desk.ResolveGoodsCode(windows);
+        }
+        ASSERT_EQ(desk.Ticket().LineCount(), lines);
+    }
+    SettlementResult Settle() {
+        texts = {desk.Ticket().TicketTotal.Format00(), "5000", "0"};
+        return SettleTicket(folder.Sales(), settings, folder.Dir(), desk, number, texts, now);
+    }
+    int Count(const std::string& sql) {
+        data::Query q(folder.Sales());
+        q.SetSql(sql);
+        q.Open();
+        return q.RecordCount();
+    }
+    std::int64_t StoredCounter() { return data::LoadNextTicketNumber(folder.Sales())->counter - 1; }
+    void ExpectNothingSettled(std::int64_t counterBefore) {
+        EXPECT_EQ(Count("select * from maintick"), 0);
+        EXPECT_EQ(Count("select * from tick"), 0);
+        EXPECT_EQ(StoredCounter(), counterBefore);
+    }
+    void ExpectTicketKept(const std::string& shownNumber, int lines) {
+        EXPECT_EQ(desk.Ticket().LineCount(), lines);
+        EXPECT_EQ(desk.Screen().ticketNumber, shownNumber);
+    }
+    // The file may not grow beyond one more page from now on.
+    void FillTheSalesFile() {
+        sqlite3* db = folder.Sales().Handle();
+        sqlite3_stmt* raw = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "pragma page_count", -1, &raw, nullptr), SQLITE_OK);
+        data::StatementHandle stmt(raw);
+        ASSERT_EQ(sqlite3_step(raw), SQLITE_ROW);
+        const int pages = sqlite3_column_int(raw, 0);
+        stmt.reset();
+        const std::string limit = "pragma max_page_count=" + std::to_string(pages + 1);
+        ASSERT_EQ(sqlite3_exec(db, limit.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    void RoomAgain() {
+        ASSERT_EQ(sqlite3_exec(folder.Sales().Handle(), "pragma max_page_count=1073741823", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+    }
+
+    DateTime now = DateTime::FromCivil(2026, 4, 1, 9, 30, 15);
+    test::StationFolder folder;
+    StationSettings settings;
+    CustomerDisplay display;
+    SaleDesk desk{folder.Goods(), settings, folder.Dir(), display};
+    NoWindows windows;
+    data::TicketNumber number;
+    PaymentTexts texts;
+};
+
+// --- The printer going away --------------------------------------------------
+
+struct GonePrinter {
+    const char* name;
+    void (*replace)(const fs::path& lpt1);
+};
+
+class PrinterGoneBeforeTheBurst : public FaultTest,
+                                  public ::testing::WithParamInterface<GonePrinter> {};
+
+TEST_P(PrinterGoneBeforeTheBurst, TheErrorEscapesAndNothingIsStored) {
+    LongTicket(3);
+    const std::string shown = desk.Screen().ticketNumber;
+    const std::int64_t counter = StoredCounter();
+    fs::remove(folder.File("lpt1"));
+    GetParam().replace(folder.File("lpt1"));
+    EXPECT_THROW(Settle(), PrinterError) << GetParam().name;
+    ExpectNothingSettled(counter);
+    ExpectTicketKept(shown, 3);
+
+    // Plugged in again, the same ticket settles once.
+    fs::remove_all(folder.File("lpt1"));
+    std::ofstream(folder.File("lpt1")).flush();
+    EXPECT_EQ(Settle(), SettlementResult::Settled);
+    EXPECT_EQ(Count("select * from maintick"), 1);
+    EXPECT_EQ(Count("select * from tick"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, PrinterGoneBeforeTheBurst,
+    ::testing::Values(
+        GonePrinter{"QueueWithoutReader",
+                    [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        GonePrinter{"Directory", [](const fs::path& p) { fs::create_directory(p); }},
+        GonePrinter{"LinkToAnUnpluggedDevice",
+                    [](const fs::path& p) { fs::create_symlink("/dev/usb/pos-test-lp9", p); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The print queue's reader takes a few bytes of the receipt and goes away: the
+// write after that fails, whatever the timing, because the pipe holds less than
+// the rest of the receipt.
+TEST_F(FaultTest, APrinterGoneInTheMiddleOfTheReceiptStoresNothing) {
+    LongTicket();
+    const std::string shown = desk.Screen().ticketNumber;
+    const std::int64_t counter = StoredCounter();
+    const fs::path lpt1 = folder.File("lpt1");
+    fs::remove(lpt1);
+    ASSERT_EQ(::mkfifo(lpt1.c_str(), 0600), 0);
+    const int reader = ::open(lpt1.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int pipeSize = ::fcntl(reader, F_SETPIPE_SZ, 4096);
+    ASSERT_GT(pipeSize, 0);
+    constexpr std::size_t kTaken = 100;
+    std::string received;
+    std::thread printer([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        char buffer[kTaken];
+        while (received.size() < kTaken && std::chrono::steady_clock::now() < giveUp) {
+            ssize_t n = ::read(reader, buffer, kTaken - received.size());
+            if (n > 0)
+                received.append(buffer, static_cast<std::size_t>(n));
+            else
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ::close(reader);
+    });
+    try {
+        Settle();
+        ADD_FAILURE() << "the receipt went to a printer that was gone";
+    } catch (const PrinterError&) {
+    }
+    printer.join();
+    EXPECT_EQ(received.size(), kTaken);
+    // Far more than the pipe and the reader took together.
+    std::string receipt;
+    for (const TicketLine& line : desk.Ticket().Lines()) {
+        receipt += PrintItemLine(line.name, WithoutYuanSign(line.unitPrice), line.quantity,
+                                 line.amount, settings.PrinterWidth);
+    }
+    ASSERT_GT(receipt.size(), static_cast<std::size_t>(pipeSize) + kTaken);
+    ExpectNothingSettled(counter);
+    ExpectTicketKept(shown, 200);
+
+    fs::remove(lpt1);
+    std::ofstream(lpt1).flush();
+    EXPECT_EQ(Settle(), SettlementResult::Settled);
+    EXPECT_EQ(Count("select * from tick"), 200);
+}
+
+// --- The sales file full ------------------------------------------------------
+
+TEST_F(FaultTest, AFullSalesFileLeavesTheSettledTicketOnScreenAndNothingStored) {
+    LongTicket();
+    const std::string shown = desk.Screen().ticketNumber;
+    const std::int64_t counter = StoredCounter();
+    FillTheSalesFile();
+    EXPECT_EQ(Settle(), SettlementResult::NotStored);
+    ExpectNothingSettled(counter);
+    ExpectTicketKept(shown, 200);
+
+    // Room made, the same ticket is stored once, whole, and the number moves on.
+    RoomAgain();
+    EXPECT_EQ(Settle(), SettlementResult::Settled);
+    EXPECT_EQ(Count("select * from maintick"), 1);
+    EXPECT_EQ(Count("select * from tick"), 200);
+    EXPECT_EQ(StoredCounter(), counter + 1);
+    EXPECT_EQ(desk.Ticket().LineCount(), 0);
+}
+
+TEST_F(FaultTest, AFullSalesFileRefusesTheHoldWithNothingHeld) {
+    LongTicket();
+    const std::int64_t counter = StoredCounter();
+    FillTheSalesFile();
+    EXPECT_THROW(StoreHeldTicket(folder.Sales(), desk.Ticket(), number.Text(), desk.Screen().Panel4,
+                                 number, now),
+                 data::DatabaseError);
+    EXPECT_EQ(Count("select * from tempMtick"), 0);
+    EXPECT_EQ(Count("select * from temptick"), 0);
+    EXPECT_EQ(StoredCounter(), counter);
+
+    RoomAgain();
+    EXPECT_EQ(StoreHeldTicket(folder.Sales(), desk.Ticket(), number.Text(), desk.Screen().Panel4,
+                              number, now),
+              HoldResult::Stored);
+    EXPECT_EQ(Count("select * from tempMtick"), 1);
+    EXPECT_EQ(Count("select * from temptick"), 200);
+}
+
+// Deleting never makes the file bigger, so the disk itself fills: the log the
+// deletion has to write cannot grow. The limit is the process's own.
+class FullDisk {
+public:
+    FullDisk() {
+        previousSignal_ = ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        struct rlimit tiny = previous_;
+        tiny.rlim_cur = 1024;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    }
+    ~FullDisk() { Free(); }
+    void Free() {
+        if (freed_)
+            return;
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        ::signal(SIGXFSZ, previousSignal_);
+        freed_ = true;
+    }
+
+private:
+    struct rlimit previous_ {};
+    sighandler_t previousSignal_ = SIG_DFL;
+    bool freed_ = false;
+};
+
+class FullDiskDeletion : public FaultTest {
+protected:
+    void SetUp() override {
+        tools::GenerateSales(folder.Sales(), DateTime::FromCivil(2026, 1, 1), 10, 20, 2);
+        before_ = Lines();
+        ASSERT_EQ(before_, Count("select * from tick"));
+        ASSERT_EQ(Count("select * from maintick"), 200);
+        // An empty log, so that any change has to grow it.
+        ASSERT_EQ(sqlite3_wal_checkpoint_v2(folder.Sales().Handle(), nullptr,
+                                            SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    // Lines of whole tickets only; a half-deleted ticket shows as a difference.
+    int Lines() {
+        return Count("select * from tick where 发票编号 in (select 发票编号 from maintick)");
+    }
+    void ExpectEveryTicketWhole() {
+        EXPECT_EQ(Count("select * from maintick"), 200);
+        EXPECT_EQ(Count("select * from tick"), before_);
+        EXPECT_EQ(Lines(), before_);
+    }
+    int before_ = 0;
+};
+
+TEST_F(FullDiskDeletion, TheBrowsersDeletionThrowsAndKeepsTheTicket) {
+    TicketBrowser browser(folder.Sales());
+    const std::string first = browser.CurrentNumber();
+    {
+        FullDisk full;
+        EXPECT_ANY_THROW(browser.DeleteCurrent());
+    }
+    ExpectEveryTicketWhole();
+    EXPECT_EQ(browser.CurrentNumber(), first) << "the list shows what is stored";
+    EXPECT_TRUE(browser.DeleteCurrent());
+    EXPECT_EQ(Count("select * from maintick"), 199);
+    EXPECT_EQ(Count("select * from tick where 发票编号='" + first + "'"), 0);
+}
+
+TEST_F(FullDiskDeletion, TheRangeDeletionReportsTheFailureAndKeepsEveryTicket) {
+    const DateTime from = DateTime::FromCivil(2026, 1, 2);
+    const DateTime to = DateTime::FromCivil(2026, 1, 5);
+    RangeDeletion result;
+    {
+        FullDisk full;
+        result = DeleteSalesOfSpan(folder.Sales(), from, to);
+    }
+    EXPECT_EQ(result.outcome, RangeDeletion::Outcome::Failed);
+    // "disk I/O error" or "database or disk is full"
+    EXPECT_NE(result.error.find("disk"), std::string::npos) << result.error;
+    ExpectEveryTicketWhole();
+    result = DeleteSalesOfSpan(folder.Sales(), from, to);
+    EXPECT_EQ(result.outcome, RangeDeletion::Outcome::Deleted);
+    EXPECT_GT(result.tickets, 0);
+    EXPECT_EQ(Count("select * from maintick"), 200 - result.tickets);
+}
+
+TEST_F(FullDiskDeletion, TheShutDownPurgeThrowsAndKeepsEveryTicket) {
+    const DateTime later = DateTime::FromCivil(2026, 2, 1);
+    {
+        FullDisk full;
+        EXPECT_ANY_THROW(PurgeOldSales(folder.Sales(), 25, later));
+    }
+    ExpectEveryTicketWhole();
+    EXPECT_GT(PurgeOldSales(folder.Sales(), 25, later), 0);
+}
+
+// --- setup.ini that cannot be written -----------------------------------------
+
+// Runs the write as an ordinary user, for whom permissions count even when the
+// tests run as root. 0: IniWriteError; 1: written; 2: another failure.
+int WriteAsOrdinaryUser(const fs::path& ini) {
+    pid_t child = fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            _exit(3);
+        try {
+            IniFile file(ini);
+            WriteSetting(file, setup_key::kKeepDays, "30");
+            _exit(1);
+        } catch (const IniWriteError&) {
+            _exit(0);
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class UnwritableSettings : public ::testing::Test {
+protected:
+    UnwritableSettings() {
+        ini_ = FindSettingsFile(folder.Dir());
+        before_ = test::ReadFileBytes(ini_);
+    }
+    ~UnwritableSettings() override { fs::permissions(folder.Dir(), fs::perms::owner_all); }
+    std::size_t Entries() const {
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(folder.Dir()), fs::directory_iterator()));
+    }
+    test::StationFolder folder;
+    fs::path ini_;
+    std::string before_;
+};
+
+TEST_F(UnwritableSettings, AReadOnlyFileIsNotOverwritten) {
+    const std::size_t entries = Entries();
+    fs::permissions(folder.Dir(), fs::perms::all);
+    fs::permissions(ini_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(WriteAsOrdinaryUser(ini_), 0);
+    EXPECT_EQ(test::ReadFileBytes(ini_), before_);
+    EXPECT_EQ(Entries(), entries) << "temporary file left behind";
+}
+
+TEST_F(UnwritableSettings, AFolderThatTakesNoFilesKeepsTheOldSettings) {
+    fs::permissions(ini_, fs::perms::all);
+    fs::permissions(folder.Dir(), fs::perms::owner_read | fs::perms::owner_exec |
+                                      fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_EQ(WriteAsOrdinaryUser(ini_), 0);
+    EXPECT_EQ(test::ReadFileBytes(ini_), before_);
+}
+
+TEST_F(UnwritableSettings, AFileOnASystemThatTakesNoFilesThrowsForAnyUser) {
+    // The settings point where nothing can be created, whoever runs the station.
+    fs::remove(ini_);
+    fs::create_symlink("/proc/version", ini_);
+    const std::string version = test::ReadFileBytes("/proc/version");
+    IniFile file(ini_);
+    EXPECT_THROW(WriteSetting(file, setup_key::kKeepDays, "30"), IniWriteError);
+    EXPECT_EQ(test::ReadFileBytes("/proc/version"), version);
+    EXPECT_EQ(ReadSetting(file, setup_key::kKeepDays), "");
+}
+
+}  // namespace
+}  // namespace pos
