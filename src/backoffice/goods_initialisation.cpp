@@ -4,7 +4,7 @@
 
 #include "data/station_databases.h"
 #include "data/transaction.h"
-#include "sale/sale_desk.h"
+#include "sale/code_classification.h"
 
 namespace pos {
 namespace {
