@@ -8,6 +8,7 @@
 #include "data/transaction.h"
 #include "platform/printer_device.h"
 #include "sale/sale_desk.h"
+#include "sale/ticket_rows.h"
 
 namespace pos {
 namespace {
@@ -48,37 +49,10 @@ bool StoreSettledTicket(data::Connection& sales, const CurrentTicket& ticket,
                         const PaymentTexts& texts, const data::TicketNumber& number,
                         const std::string& ticketNumber, DateTime settledAt) {
     data::Transaction transaction(sales);
-    data::Query header(sales);
-    header.SetSql("select top 1 * from maintick");
-    header.Open();
-    header.Append();
-    header.SetField("发票编号", ticketNumber);
-    header.SetField("应收", ToFloat(texts.due));
-    header.SetField("实收", ToFloat(texts.tendered));
-    header.SetField("找零", ToFloat(texts.change));
-    header.SetField("日期", settledAt);
-    header.SetField("发票标识", "");
-    header.SetField("条形码", "");
-    header.SetField("发票代码", "");
-    header.Post();
-
-    data::Query lines(sales);
-    lines.SetSql("select top 1 * from tick");
-    lines.Open();
-    for (std::size_t i = 0; i < ticket.Lines().size(); ++i) {
-        const TicketLine& line = ticket.Lines()[i];
-        lines.Append();
-        lines.SetField("发票编号", ticketNumber);
-        lines.SetField("序号", line.number);
-        lines.SetField("商品编码", line.goodsId);
-        lines.SetField("品名", line.name);
-        lines.SetField("单位", line.unit);
-        lines.SetField("单价", line.unitPrice);
-        lines.SetField("数量", line.quantity);
-        lines.SetField("金额", line.amount);
-        lines.SetField("利润", ticket.LineProfits()[i]);
-        lines.Post();
-    }
+    AppendTicketHeader(sales, "select top 1 * from maintick",
+                       {ticketNumber, ToFloat(texts.due), ToFloat(texts.tendered),
+                        ToFloat(texts.change), settledAt});
+    AppendTicketLines(sales, "select top 1 * from tick", ticketNumber, ticket);
 
     if (ticket.RecalledFromHold) {
         data::Query held(sales);

@@ -1,5 +1,7 @@
 #include "tickets/held_tickets.h"
 
+#include "sale/ticket_rows.h"
+
 #include <stdexcept>
 
 #include "checkout/receipt_layout.h"
@@ -42,39 +44,9 @@ HoldResult StoreHeldTicket(data::Connection& sales, const CurrentTicket& ticket,
     }
     held.Close();
 
-    data::Query header(sales);
-    header.SetSql("select top 1 * from tempMTick");
-    header.Open();
-    header.Append();
-    header.SetField("发票编号", number);
-    header.SetField("应收", due);
-    header.SetField("实收", Money());
-    header.SetField("找零", Money());
-    header.SetField("日期", now);
-    header.SetField("发票标识", "");
-    header.SetField("条形码", "");
-    header.SetField("发票代码", "");
-    header.Post();
-
-    data::Query lines(sales);
-    lines.SetSql("select top 10 * from temptick");
-    lines.Open();
-    const auto& ticketLines = ticket.Lines();
-    for (std::size_t i = 0; i < ticketLines.size(); ++i) {
-        const TicketLine& line = ticketLines[i];
-        lines.Append();
-        lines.SetField("发票编号", number);
-        lines.SetField("序号", line.number);
-        lines.SetField("商品编码", line.goodsId);
-        lines.SetField("品名", line.name);
-        lines.SetField("单位", line.unit);
-        lines.SetField("单价", line.unitPrice);
-        lines.SetField("数量", line.quantity);
-        lines.SetField("金额", line.amount);
-        // A line without its profit is a broken ticket: better refused than held half.
-        lines.SetField("利润", ticket.LineProfits().at(i));
-        lines.Post();
-    }
+    AppendTicketHeader(sales, "select top 1 * from tempMTick",
+                       {number, due, Money(), Money(), now});
+    AppendTicketLines(sales, "select top 10 * from temptick", number, ticket);
 
     const bool counterSaved = data::SaveTicketCounter(sales, counterToSave);
     transaction.Commit();
