@@ -49,11 +49,9 @@ pos_build() {
 }
 
 # The sanitized build stops at the first memory error, leak or undefined
-# behaviour. Exported before building too: test discovery runs the test programs.
-# Qt is built without frame pointers: only the slow unwinder gives leak stacks
-# complete enough for the narrow suppressions in tests/lsan.supp to match.
+# behaviour, with no suppressions. Exported before building too: test discovery
+# runs the test programs.
 pos_sanitizer_environment() {
-    export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0
-    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+    export ASAN_OPTIONS=detect_leaks=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 }

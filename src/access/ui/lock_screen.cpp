@@ -16,6 +16,7 @@
 #include "common/gbk.h"
 #include "data/ini_file.h"
 #include "data/station_settings.h"
+#include "platform/ui/guarded_handler.h"
 
 namespace pos {
 namespace {
@@ -72,7 +73,7 @@ TFormSav::TFormSav(data::Connection& sales, MessageBoxes& boxes, std::filesystem
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(kPictureIntervalMs);
-    connect(Timer1, &QTimer::timeout, this, &TFormSav::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
     Timer1->start();
     // The picture has the cashier window's size; the screen's without one.
     QSize size(800, 600);
@@ -196,7 +197,10 @@ void TFormSav::DrawPicture(const QString& text, int points) {
 }
 
 void TFormSav::keyPressEvent(QKeyEvent* event) {
-    FormKeyPress(event);
+    RunGuarded([&] { FormKeyPress(event); });
+    // A login that failed on the way must not leave the keys free.
+    if (!unlocked_ && isVisible())
+        GrabKeys();
 }
 
 void TFormSav::FormKeyPress(QKeyEvent* event) {

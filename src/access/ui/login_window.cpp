@@ -11,6 +11,7 @@
 
 #include "access/login_check.h"
 #include "platform/message_boxes.h"
+#include "platform/ui/guarded_handler.h"
 
 namespace pos {
 namespace {
@@ -67,8 +68,8 @@ TFormlogin::TFormlogin(data::Connection& sales, MessageBoxes& boxes, QWidget* pa
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, ComboBox1);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TFormlogin::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TFormlogin::BitBtn2Click);
+    connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
+    connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
 }
 
 QString TFormlogin::Role() const {

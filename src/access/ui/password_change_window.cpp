@@ -12,6 +12,7 @@
 #include "access/password_scramble.h"
 #include "data/query.h"
 #include "platform/message_boxes.h"
+#include "platform/ui/guarded_handler.h"
 #include "sale/ui/song_font.h"
 
 namespace pos {
@@ -77,8 +78,8 @@ TFormCHPW::TFormCHPW(MessageBoxes& boxes, QWidget* parent) : QDialog(parent), bo
     setTabOrder(Edit3, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TFormCHPW::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TFormCHPW::reject);
+    connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
+    connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { reject(); }));
 }
 
 void TFormCHPW::showEvent(QShowEvent* event) {

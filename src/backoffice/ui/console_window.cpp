@@ -31,6 +31,7 @@
 #include "data/station_databases.h"
 #include "data/station_settings.h"
 #include "platform/message_boxes.h"
+#include "platform/ui/guarded_handler.h"
 #include "sale/ui/song_font.h"
 
 namespace pos {
@@ -197,9 +198,10 @@ void TFormCpos::BuildFrame() {
     layout->addWidget(Panel1);
     layout->addLayout(right, 1);
 
-    connect(BitBtn9, &QPushButton::clicked, this, [this] { done(kResultBackToLogin); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { done(kResultExit); });
-    connect(PageControl1, &QTabWidget::currentChanged, this, &TFormCpos::PageControl1Change);
+    connect(BitBtn9, &QPushButton::clicked, this, Guarded([this] { done(kResultBackToLogin); }));
+    connect(BitBtn4, &QPushButton::clicked, this, Guarded([this] { done(kResultExit); }));
+    connect(PageControl1, &QTabWidget::currentChanged, this,
+            [this](int index) { RunGuarded([&] { PageControl1Change(index); }); });
 }
 
 void TFormCpos::BuildSettingsPage() {
@@ -277,9 +279,9 @@ void TFormCpos::BuildSettingsPage() {
     layout->addStretch();
     layout->addLayout(buttons);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TFormCpos::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TFormCpos::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TFormCpos::BitBtn3Click);
+    connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
+    connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
+    connect(BitBtn3, &QPushButton::clicked, this, Guarded([this] { BitBtn3Click(); }));
 }
 
 void TFormCpos::BuildDaysPage() {
@@ -300,7 +302,7 @@ void TFormCpos::BuildDaysPage() {
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(line);
     layout->addStretch();
-    connect(BitBtn17, &QPushButton::clicked, this, &TFormCpos::BitBtn17Click);
+    connect(BitBtn17, &QPushButton::clicked, this, Guarded([this] { BitBtn17Click(); }));
 }
 
 void TFormCpos::FormCreate() {
@@ -468,21 +470,23 @@ bool TFormCpos::FormKeyUp(QWidget* receiver, int key) {
 }
 
 bool TFormCpos::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
-        return QDialog::eventFilter(watched, event);
-    // Watching the whole application: a key reaches this filter once per widget
-    // it is offered to, so the days field reacts only to its own delivery.
-    if (watched == Edit24) {
-        if (type == QEvent::KeyPress)
-            lastKeepDaysText_ = Edit24->text();
-        else
-            Edit24KeyUp();
-    }
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (type == QEvent::KeyRelease && widget != nullptr)
-        return FormKeyUp(widget, static_cast<QKeyEvent*>(event)->key());
-    return false;
+    return RunGuardedFilter([&] {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return QDialog::eventFilter(watched, event);
+        // Watching the whole application: a key reaches this filter once per widget
+        // it is offered to, so the days field reacts only to its own delivery.
+        if (watched == Edit24) {
+            if (type == QEvent::KeyPress)
+                lastKeepDaysText_ = Edit24->text();
+            else
+                Edit24KeyUp();
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (type == QEvent::KeyRelease && widget != nullptr)
+            return FormKeyUp(widget, static_cast<QKeyEvent*>(event)->key());
+        return false;
+    });
 }
 
 void TFormCpos::showEvent(QShowEvent* event) {

@@ -13,6 +13,7 @@
 #include "backoffice/ui/goods_search_window.h"
 #include "data/station_databases.h"
 #include "platform/message_boxes.h"
+#include "platform/ui/guarded_handler.h"
 
 namespace pos {
 namespace {
@@ -116,13 +117,13 @@ GoodsPage::GoodsPage(data::StationDatabases& databases, MessageBoxes& boxes, QWi
     layout->addLayout(buttons);
 
     Edit23->installEventFilter(this);
-    connect(BitBtn10, &QPushButton::clicked, this, &GoodsPage::BitBtn10Click);
-    connect(BitBtn11, &QPushButton::clicked, this, &GoodsPage::BitBtn11Click);
-    connect(BitBtn14, &QPushButton::clicked, this, &GoodsPage::BitBtn14Click);
-    connect(BitBtn15, &QPushButton::clicked, this, &GoodsPage::BitBtn15Click);
-    connect(BitBtn16, &QPushButton::clicked, this, &GoodsPage::BitBtn16Click);
-    connect(BitBtn12, &QPushButton::clicked, this, &GoodsPage::BitBtn12Click);
-    connect(BitBtn13, &QPushButton::clicked, this, &GoodsPage::BitBtn13Click);
+    connect(BitBtn10, &QPushButton::clicked, this, Guarded([this] { BitBtn10Click(); }));
+    connect(BitBtn11, &QPushButton::clicked, this, Guarded([this] { BitBtn11Click(); }));
+    connect(BitBtn14, &QPushButton::clicked, this, Guarded([this] { BitBtn14Click(); }));
+    connect(BitBtn15, &QPushButton::clicked, this, Guarded([this] { BitBtn15Click(); }));
+    connect(BitBtn16, &QPushButton::clicked, this, Guarded([this] { BitBtn16Click(); }));
+    connect(BitBtn12, &QPushButton::clicked, this, Guarded([this] { BitBtn12Click(); }));
+    connect(BitBtn13, &QPushButton::clicked, this, Guarded([this] { BitBtn13Click(); }));
 
     ReadInitialisationState();
 }
@@ -138,17 +139,19 @@ void GoodsPage::ShowInitialising(bool initialising) {
 }
 
 bool GoodsPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit23 &&
-        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (IsEnter(key->key())) {
-            // Pressed, Enter is only kept from the console's default button.
-            if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
-                Edit23KeyUp();
-            return true;
+    return RunGuardedFilter([&] {
+        if (watched == Edit23 &&
+            (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (IsEnter(key->key())) {
+                // Pressed, Enter is only kept from the console's default button.
+                if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
+                    Edit23KeyUp();
+                return true;
+            }
         }
-    }
-    return QWidget::eventFilter(watched, event);
+        return QWidget::eventFilter(watched, event);
+    });
 }
 
 void GoodsPage::Edit23KeyUp() {

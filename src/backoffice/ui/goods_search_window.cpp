@@ -11,6 +11,7 @@
 #include <string>
 
 #include "data/query.h"
+#include "platform/ui/guarded_handler.h"
 
 namespace pos {
 namespace {
@@ -64,9 +65,9 @@ TFormTest::TFormTest(data::Query& results, QLineEdit* searchField, QWidget* pare
     FillGrid();
     DBGrid1->installEventFilter(this);
     connect(DBGrid1, &QTableWidget::currentCellChanged, this,
-            [this](int row, int, int, int) { DBGrid1CurrentRowChanged(row); });
+            [this](int row, int, int, int) { RunGuarded([&] { DBGrid1CurrentRowChanged(row); }); });
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this,
-            [this](int, int) { done(kResultYes); });
+            [this](int, int) { RunGuarded([this] { done(kResultYes); }); });
 }
 
 void TFormTest::FillGrid() {
@@ -120,37 +121,43 @@ bool TFormTest::FormKeyUp(int key) {
 }
 
 bool TFormTest::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != DBGrid1)
-        return QDialog::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-        // Enter and Esc act when released; pressed, the dialog would close at once.
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        return IsEnter(key) || key == Qt::Key_Escape;
-    }
-    if (event->type() == QEvent::KeyRelease) {
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (keyEvent->isAutoRepeat())
-            return false;
-        if (FormKeyUp(keyEvent->key()))
-            return true;
-        if (IsEnter(keyEvent->key())) {
-            done(kResultYes);
-            return true;
+    return RunGuardedFilter([&] {
+        if (watched != DBGrid1)
+            return QDialog::eventFilter(watched, event);
+        if (event->type() == QEvent::KeyPress) {
+            // Enter and Esc act when released; pressed, the dialog would close at once.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            return IsEnter(key) || key == Qt::Key_Escape;
         }
-    }
-    return false;
+        if (event->type() == QEvent::KeyRelease) {
+            auto* keyEvent = static_cast<QKeyEvent*>(event);
+            if (keyEvent->isAutoRepeat())
+                return false;
+            if (FormKeyUp(keyEvent->key()))
+                return true;
+            if (IsEnter(keyEvent->key())) {
+                done(kResultYes);
+                return true;
+            }
+        }
+        return false;
+    });
 }
 
 void TFormTest::keyPressEvent(QKeyEvent* event) {
-    if (IsEnter(event->key()) || event->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(event);
+    RunGuarded([&] {
+        if (IsEnter(event->key()) || event->key() == Qt::Key_Escape)
+            return;
+        QDialog::keyPressEvent(event);
+    });
 }
 
 void TFormTest::keyReleaseEvent(QKeyEvent* event) {
-    if (!event->isAutoRepeat() && FormKeyUp(event->key()))
-        return;
-    QDialog::keyReleaseEvent(event);
+    RunGuarded([&] {
+        if (!event->isAutoRepeat() && FormKeyUp(event->key()))
+            return;
+        QDialog::keyReleaseEvent(event);
+    });
 }
 
 }  // namespace pos

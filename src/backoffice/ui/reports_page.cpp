@@ -14,6 +14,7 @@
 #include "backoffice/reports.h"
 #include "data/station_databases.h"
 #include "platform/message_boxes.h"
+#include "platform/ui/guarded_handler.h"
 #include "sale/ui/song_font.h"
 
 namespace pos {
@@ -194,10 +195,10 @@ ReportsPage::ReportsPage(data::StationDatabases& databases, MessageBoxes& boxes,
     layout->addWidget(NewPanel(this, nullptr, deletion));
     layout->addStretch();
 
-    connect(BitBtn7, &QPushButton::clicked, this, &ReportsPage::BitBtn7Click);
-    connect(BitBtn8, &QPushButton::clicked, this, &ReportsPage::BitBtn8Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &ReportsPage::BitBtn5Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &ReportsPage::BitBtn6Click);
+    connect(BitBtn7, &QPushButton::clicked, this, Guarded([this] { BitBtn7Click(); }));
+    connect(BitBtn8, &QPushButton::clicked, this, Guarded([this] { BitBtn8Click(); }));
+    connect(BitBtn5, &QPushButton::clicked, this, Guarded([this] { BitBtn5Click(); }));
+    connect(BitBtn6, &QPushButton::clicked, this, Guarded([this] { BitBtn6Click(); }));
 
     ResetInputs();
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "checkout/settlement.h"
+#include "platform/ui/guarded_handler.h"
 #include "sale/ui/song_font.h"
 
 namespace pos {
@@ -72,19 +73,21 @@ void TForm2::Open(const QString& due) {
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit2 && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->isAutoRepeat())
-            return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        Edit2KeyDown(key->key());
-        return key->key() == Qt::Key_Escape;
-    }
-    if (watched == Edit2 && event->type() == QEvent::KeyRelease) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat())
-            Edit2KeyUp(key->key());
-    }
-    return QWidget::eventFilter(watched, event);
+    return RunGuardedFilter([&] {
+        if (watched == Edit2 && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->isAutoRepeat())
+                return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            Edit2KeyDown(key->key());
+            return key->key() == Qt::Key_Escape;
+        }
+        if (watched == Edit2 && event->type() == QEvent::KeyRelease) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->isAutoRepeat())
+                Edit2KeyUp(key->key());
+        }
+        return QWidget::eventFilter(watched, event);
+    });
 }
 
 void TForm2::Edit2KeyDown(int key) {

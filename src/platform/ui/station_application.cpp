@@ -1,5 +1,7 @@
 #include "platform/ui/station_application.h"
 
+#include "platform/ui/guarded_handler.h"
+
 #include <exception>
 #include <iostream>
 #include <string>
@@ -11,15 +13,23 @@ StationApplication::StationApplication(int& argc, char** argv) : QApplication(ar
 bool StationApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        ReportFailure(e.what());
     } catch (...) {
-        ReportFailure("未知错误");
+        ReportFailure(std::current_exception());
     }
     return false;
 }
 
-void StationApplication::ReportFailure(std::string_view text) {
+void StationApplication::ReportFailure(std::exception_ptr failure) noexcept {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        ReportFailureText(e.what());
+    } catch (...) {
+        ReportFailureText("未知错误");
+    }
+}
+
+void StationApplication::ReportFailureText(std::string_view text) noexcept {
     if (boxes_ != nullptr) {
         try {
             boxes_->Error("错误", text);
@@ -30,6 +40,21 @@ void StationApplication::ReportFailure(std::string_view text) {
         }
     }
     std::cerr << "错误: " << text << std::endl;
+}
+
+void ReportHandlerFailure(std::exception_ptr failure) noexcept {
+    if (auto* app = qobject_cast<StationApplication*>(QCoreApplication::instance())) {
+        app->ReportFailure(failure);
+        return;
+    }
+    // No station application (a tool or a test without one): stderr.
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        std::cerr << "错误: " << e.what() << std::endl;
+    } catch (...) {
+        std::cerr << "错误: 未知错误" << std::endl;
+    }
 }
 
 }  // namespace pos

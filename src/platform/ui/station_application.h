@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string_view>
 
 #include <QApplication>
@@ -23,8 +24,11 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // Shows the failure's text in the error box (or on stderr); never throws.
+    void ReportFailure(std::exception_ptr failure) noexcept;
+
 private:
-    void ReportFailure(std::string_view text);
+    void ReportFailureText(std::string_view text) noexcept;
 
     MessageBoxes* boxes_ = nullptr;
 };

@@ -27,6 +27,7 @@
 #include "data/ini_file.h"
 #include "platform/message_boxes.h"
 #include "platform/printer_device.h"
+#include "platform/ui/guarded_handler.h"
 #include "platform/ui/window_lookup.h"
 #include "sale/ui/delete_line_dialog.h"
 #include "sale/ui/goods_query_window.h"
@@ -190,7 +191,7 @@ TForm1::TForm1(StationEnvironment environment, QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
     Timer1->start();
     Timer1Timer();
 }
@@ -203,10 +204,10 @@ void TForm1::BuildPopupMenu() {
     auto add = [this](const char* name, const char* caption, std::function<void()> command) {
         QAction* action = PopupMenu1->addAction(caption);
         action->setObjectName(name);
-        connect(action, &QAction::triggered, this, [this, command] {
-            command();
-            EmptyCodeField();  // every menu command ends with the code field empty
-        });
+        connect(action, &QAction::triggered, this, Guarded([this, command] {
+                    command();
+                    EmptyCodeField();  // every menu command ends with the code field empty
+                }));
     };
     add("N01", "&0.退出程序", [this] { close(); });
     PopupMenu1->addSeparator()->setObjectName("N3");
@@ -387,23 +388,29 @@ void TForm1::EmptyCodeField() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        return FormKeyDown(static_cast<QKeyEvent*>(event), watched);
-    }
-    if (event->type() == QEvent::KeyRelease) {
-        return FormKeyUp(static_cast<QKeyEvent*>(event));
-    }
-    return QWidget::eventFilter(watched, event);
+    return RunGuardedFilter([&] {
+        if (event->type() == QEvent::KeyPress) {
+            return FormKeyDown(static_cast<QKeyEvent*>(event), watched);
+        }
+        if (event->type() == QEvent::KeyRelease) {
+            return FormKeyUp(static_cast<QKeyEvent*>(event));
+        }
+        return QWidget::eventFilter(watched, event);
+    });
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
-    if (!FormKeyDown(event, this))
-        QWidget::keyPressEvent(event);
+    RunGuarded([&] {
+        if (!FormKeyDown(event, this))
+            QWidget::keyPressEvent(event);
+    });
 }
 
 void TForm1::keyReleaseEvent(QKeyEvent* event) {
-    if (!FormKeyUp(event))
-        QWidget::keyReleaseEvent(event);
+    RunGuarded([&] {
+        if (!FormKeyUp(event))
+            QWidget::keyReleaseEvent(event);
+    });
 }
 
 bool TForm1::FormKeyDown(QKeyEvent* event, QObject* receiver) {

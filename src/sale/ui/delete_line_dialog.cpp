@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "platform/ui/guarded_handler.h"
 #include "sale/ui/song_font.h"
 
 namespace pos {
@@ -37,19 +38,21 @@ void TForm5::showEvent(QShowEvent* event) {
 }
 
 bool TForm5::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // Closes even when the deletion reports a printer failure.
-            struct CloseAfter {
-                TForm5* dialog;
-                ~CloseAfter() { dialog->accept(); }
-            } closeAfter{this};
-            deleteLine_(Edit1->text());
-            return true;
+    return RunGuardedFilter([&] {
+        if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                // Closes even when the deletion reports a printer failure.
+                struct CloseAfter {
+                    TForm5* dialog;
+                    ~CloseAfter() { dialog->accept(); }
+                } closeAfter{this};
+                deleteLine_(Edit1->text());
+                return true;
+            }
         }
-    }
-    return QDialog::eventFilter(watched, event);
+        return QDialog::eventFilter(watched, event);
+    });
 }
 
 }  // namespace pos

@@ -1,4 +1,5 @@
 #include "sale/ui/goods_query_window.h"
+#include "platform/ui/guarded_handler.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -59,7 +60,7 @@ TForm6::TForm6(data::Connection& goods, QWidget* parent) : QDialog(parent), quer
 
     Edit1->installEventFilter(this);
     connect(DBGrid1, &QTableWidget::cellClicked, this,
-            [this](int row, int) { DBGrid1CellClicked(row); });
+            [this](int row, int) { RunGuarded([&] { DBGrid1CellClicked(row); }); });
 }
 
 std::string TForm6::ChosenGoodsId() const {
@@ -72,15 +73,19 @@ void TForm6::showEvent(QShowEvent* event) {
 }
 
 bool TForm6::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
-        return FormKeyDown(watched, static_cast<QKeyEvent*>(event));
-    }
-    return QDialog::eventFilter(watched, event);
+    return RunGuardedFilter([&] {
+        if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+            return FormKeyDown(watched, static_cast<QKeyEvent*>(event));
+        }
+        return QDialog::eventFilter(watched, event);
+    });
 }
 
 void TForm6::keyPressEvent(QKeyEvent* event) {
-    if (!FormKeyDown(this, event))
-        QDialog::keyPressEvent(event);
+    RunGuarded([&] {
+        if (!FormKeyDown(this, event))
+            QDialog::keyPressEvent(event);
+    });
 }
 
 bool TForm6::FormKeyDown(QObject* target, QKeyEvent* event) {

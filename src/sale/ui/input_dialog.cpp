@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "platform/ui/guarded_handler.h"
 #include "sale/ui/song_font.h"
 
 namespace pos {
@@ -43,15 +44,17 @@ void TForm3::showEvent(QShowEvent* event) {
 }
 
 bool TForm3::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-            key->key() == Qt::Key_Escape) {
-            Edit1KeyDown(key);
-            return true;
+    return RunGuardedFilter([&] {
+        if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                key->key() == Qt::Key_Escape) {
+                Edit1KeyDown(key);
+                return true;
+            }
         }
-    }
-    return QDialog::eventFilter(watched, event);
+        return QDialog::eventFilter(watched, event);
+    });
 }
 
 void TForm3::Edit1KeyDown(QKeyEvent* event) {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/printer_device.h"
+#include "platform/ui/guarded_handler.h"
 #include "sale/sale_desk.h"
 
 namespace pos {
@@ -74,7 +75,7 @@ TFormRead::TFormRead(data::Connection& sales, SaleDesk& desk, const StationSetti
 
     Edit1->installEventFilter(this);
     connect(DBGrid1, &QTableWidget::cellClicked, this,
-            [this](int row, int) { DBGrid1CellClicked(row); });
+            [this](int row, int) { RunGuarded([&] { DBGrid1CellClicked(row); }); });
 
     PlaceInCashierCorner();
     FormCreate();
@@ -114,47 +115,51 @@ void TFormRead::done(int result) {
 }
 
 bool TFormRead::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != Edit1)
-        return QDialog::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent*>(event)->key()) {
-            case Qt::Key_Escape:
-                FormKeyEsc();
-                return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                Edit1KeyPress();
-                return true;
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-                return true;  // acted on when released
-            default:
-                return false;
+    return RunGuardedFilter([&] {
+        if (watched != Edit1)
+            return QDialog::eventFilter(watched, event);
+        if (event->type() == QEvent::KeyPress) {
+            switch (static_cast<QKeyEvent*>(event)->key()) {
+                case Qt::Key_Escape:
+                    FormKeyEsc();
+                    return true;
+                case Qt::Key_Return:
+                case Qt::Key_Enter:
+                    Edit1KeyPress();
+                    return true;
+                case Qt::Key_Up:
+                case Qt::Key_Down:
+                    return true;  // acted on when released
+                default:
+                    return false;
+            }
         }
-    }
-    if (event->type() == QEvent::KeyRelease) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-            // A key held down moves once, when it is let go.
-            if (!key->isAutoRepeat())
-                Edit1KeyUp(key->key());
-            return true;
+        if (event->type() == QEvent::KeyRelease) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+                // A key held down moves once, when it is let go.
+                if (!key->isAutoRepeat())
+                    Edit1KeyUp(key->key());
+                return true;
+            }
         }
-    }
-    return false;
+        return false;
+    });
 }
 
 void TFormRead::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Escape:
-            FormKeyEsc();
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return;  // no default button here
-        default:
-            QDialog::keyPressEvent(event);
-    }
+    RunGuarded([&] {
+        switch (event->key()) {
+            case Qt::Key_Escape:
+                FormKeyEsc();
+                return;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                return;  // no default button here
+            default:
+                QDialog::keyPressEvent(event);
+        }
+    });
 }
 
 void TFormRead::Edit1KeyPress() {

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "common/number_text.h"
+#include "platform/ui/guarded_handler.h"
 
 namespace pos {
 namespace {
@@ -230,7 +231,7 @@ TFormBrown::TFormBrown(data::Connection& sales, const StationSettings& settings,
         control->installEventFilter(this);
     }
     connect(DBGrid1, &QTableView::clicked, this,
-            [this](const QModelIndex& index) { DBGrid1Clicked(index.row()); });
+            [this](const QModelIndex& index) { RunGuarded([&] { DBGrid1Clicked(index.row()); }); });
 
     PlaceAtCashierBottomLeft();
     FormCreate();
@@ -268,26 +269,32 @@ void TFormBrown::done(int result) {
 }
 
 bool TFormBrown::eventFilter(QObject* watched, QEvent* event) {
-    const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-    if (isKey && (watched == Edit1 || watched == DBGrid1 || watched == DBGrid2)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const bool inEdit1 = watched == Edit1;
-        if (event->type() == QEvent::KeyPress ? FormKeyDown(key, inEdit1)
-                                              : FormKeyUp(key, inEdit1)) {
-            return true;
+    return RunGuardedFilter([&] {
+        const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if (isKey && (watched == Edit1 || watched == DBGrid1 || watched == DBGrid2)) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool inEdit1 = watched == Edit1;
+            if (event->type() == QEvent::KeyPress ? FormKeyDown(key, inEdit1)
+                                                  : FormKeyUp(key, inEdit1)) {
+                return true;
+            }
         }
-    }
-    return QDialog::eventFilter(watched, event);
+        return QDialog::eventFilter(watched, event);
+    });
 }
 
 void TFormBrown::keyPressEvent(QKeyEvent* event) {
-    if (!FormKeyDown(event, false))
-        QDialog::keyPressEvent(event);
+    RunGuarded([&] {
+        if (!FormKeyDown(event, false))
+            QDialog::keyPressEvent(event);
+    });
 }
 
 void TFormBrown::keyReleaseEvent(QKeyEvent* event) {
-    if (!FormKeyUp(event, false))
-        QDialog::keyReleaseEvent(event);
+    RunGuarded([&] {
+        if (!FormKeyUp(event, false))
+            QDialog::keyReleaseEvent(event);
+    });
 }
 
 bool TFormBrown::FormKeyDown(QKeyEvent* key, bool inEdit1) {

@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 
+#include "platform/ui/guarded_handler.h"
 #include "platform/ui/station_application.h"
 #include "support/scripted_message_boxes.h"
 
@@ -34,13 +35,17 @@ void ProcessUntil(Done done) {
     }
 }
 
+// Handles its keys as the station's windows do: a failure is caught at the
+// edge of the handler, before it reaches Qt.
 class ThrowingWidget : public QWidget {
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_F5) {
-            throw std::runtime_error("无法打开打印机（/dev/lp0）：No such file or directory");
-        }
-        ++keysHandled;
+        RunGuarded([&] {
+            if (event->key() == Qt::Key_F5) {
+                throw std::runtime_error("无法打开打印机（/dev/lp0）：No such file or directory");
+            }
+            ++keysHandled;
+        });
     }
 
 public:
@@ -76,6 +81,21 @@ TEST(StationApplication, AnExceptionFromAKeyHandlerEndsOnlyThatHandler) {
     EXPECT_EQ(a.boxes.Shown()[0].caption, "错误");
     EXPECT_EQ(a.boxes.Shown()[0].text, "无法打开打印机（/dev/lp0）：No such file or directory");
     EXPECT_EQ(widget.keysHandled, 1) << "the next key was not handled";
+}
+
+TEST(StationApplication, AFailedKeyFilterTakesTheKeyAndReportsOnce) {
+    ApplicationBoxes a;
+    bool reached = false;
+    const bool taken = RunGuardedFilter([&]() -> bool {
+        reached = true;
+        throw std::runtime_error("database or disk is full");
+    });
+    EXPECT_TRUE(reached);
+    EXPECT_TRUE(taken) << "a half-handled key went on to other handlers";
+    ASSERT_EQ(a.boxes.Shown().size(), 1u);
+    EXPECT_EQ(a.boxes.Shown()[0].text, "database or disk is full");
+    EXPECT_FALSE(RunGuardedFilter([] { return false; }));
+    EXPECT_EQ(a.boxes.Shown().size(), 1u);
 }
 
 TEST(StationApplication, AnythingElseThrownIsAnUnknownError) {
