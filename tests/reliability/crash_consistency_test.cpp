@@ -30,6 +30,7 @@
 #include "data/station_databases.h"
 #include "data/ticket_number.h"
 #include "sale/sale_desk.h"
+#include "support/harness_report.h"
 #include "support/station_folder_fixture.h"
 #include "tickets/held_tickets.h"
 #include "tickets/ticket_browser.h"
@@ -589,6 +590,8 @@ TEST(CrashConsistency, EveryTransactionIsWholeOrAbsentAfterAKillAtAnyMoment) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::cout << "crash: " << kills << " kills, " << checker.BrokenCount() << " broken invariants ("
               << checker.Seen() << "; " << static_cast<int>(seconds) << " s)" << std::endl;
+    test::ReportHarnessLine("crash " + std::to_string(kills) + " " +
+                            std::to_string(checker.BrokenCount()));
     for (const std::string& message : checker.Messages())
         ADD_FAILURE() << message;
     EXPECT_EQ(checker.BrokenCount(), 0);

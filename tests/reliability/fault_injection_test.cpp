@@ -31,6 +31,7 @@
 #include "demo_data.h"
 #include "platform/printer_device.h"
 #include "sale/sale_desk.h"
+#include "support/harness_report.h"
 #include "support/station_folder_fixture.h"
 #include "tickets/held_tickets.h"
 #include "tickets/ticket_browser.h"
@@ -76,10 +77,23 @@ protected:
         return q.RecordCount();
     }
     std::int64_t StoredCounter() { return data::LoadNextTicketNumber(folder.Sales())->counter - 1; }
+    // What a fault left stored must be all of a change or none of it; anything
+    // between is a partial write, counted for the harness figures.
+    void ExpectStoredWhole(bool whole, const char* what) {
+        EXPECT_TRUE(whole) << what;
+        if (!whole)
+            ++partialWrites_;
+    }
+    void TearDown() override { test::ReportFaultCase(partialWrites_); }
     void ExpectNothingSettled(std::int64_t counterBefore) {
-        EXPECT_EQ(Count("select * from maintick"), 0);
-        EXPECT_EQ(Count("select * from tick"), 0);
-        EXPECT_EQ(StoredCounter(), counterBefore);
+        const int headers = Count("select * from maintick");
+        const int lines = Count("select * from tick");
+        const std::int64_t counter = StoredCounter();
+        EXPECT_EQ(headers, 0);
+        EXPECT_EQ(lines, 0);
+        EXPECT_EQ(counter, counterBefore);
+        ExpectStoredWhole(headers == 0 && lines == 0 && counter == counterBefore,
+                          "a settlement was stored in part");
     }
     void ExpectTicketKept(const std::string& shownNumber, int lines) {
         EXPECT_EQ(desk.Ticket().LineCount(), lines);
@@ -111,6 +125,7 @@ protected:
     NoWindows windows;
     data::TicketNumber number;
     PaymentTexts texts;
+    int partialWrites_ = 0;
 };
 
 // --- The printer going away --------------------------------------------------
@@ -202,19 +217,44 @@ TEST_F(FaultTest, APrinterGoneInTheMiddleOfTheReceiptStoresNothing) {
     EXPECT_EQ(Count("select * from tick"), 200);
 }
 
-// --- The sales file full ------------------------------------------------------
+// --- The sales file refusing writes ------------------------------------------
 
-TEST_F(FaultTest, AFullSalesFileLeavesTheSettledTicketOnScreenAndNothingStored) {
+// Full: the file may not grow beyond one more page. Read-only: the connection
+// may not change the file at all, as when its disk is remounted read-only.
+enum class Refusal { Full, ReadOnly };
+
+class SalesFileRefuses : public FaultTest, public ::testing::WithParamInterface<Refusal> {
+protected:
+    void Refuse() {
+        if (GetParam() == Refusal::Full)
+            FillTheSalesFile();
+        else
+            SetQueryOnly(true);
+    }
+    void Allow() {
+        if (GetParam() == Refusal::Full)
+            RoomAgain();
+        else
+            SetQueryOnly(false);
+    }
+    void SetQueryOnly(bool on) {
+        const std::string sql = std::string("pragma query_only=") + (on ? "1" : "0");
+        ASSERT_EQ(sqlite3_exec(folder.Sales().Handle(), sql.c_str(), nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+};
+
+TEST_P(SalesFileRefuses, TheSettledTicketStaysOnScreenAndNothingIsStored) {
     LongTicket();
     const std::string shown = desk.Screen().ticketNumber;
     const std::int64_t counter = StoredCounter();
-    FillTheSalesFile();
+    Refuse();
     EXPECT_EQ(Settle(), SettlementResult::NotStored);
     ExpectNothingSettled(counter);
     ExpectTicketKept(shown, 200);
 
-    // Room made, the same ticket is stored once, whole, and the number moves on.
-    RoomAgain();
+    // Writable again, the same ticket is stored once, whole, and the number moves on.
+    Allow();
     EXPECT_EQ(Settle(), SettlementResult::Settled);
     EXPECT_EQ(Count("select * from maintick"), 1);
     EXPECT_EQ(Count("select * from tick"), 200);
@@ -222,24 +262,33 @@ TEST_F(FaultTest, AFullSalesFileLeavesTheSettledTicketOnScreenAndNothingStored) 
     EXPECT_EQ(desk.Ticket().LineCount(), 0);
 }
 
-TEST_F(FaultTest, AFullSalesFileRefusesTheHoldWithNothingHeld) {
+TEST_P(SalesFileRefuses, TheHoldIsRefusedWithNothingHeld) {
     LongTicket();
     const std::int64_t counter = StoredCounter();
-    FillTheSalesFile();
+    Refuse();
     EXPECT_THROW(StoreHeldTicket(folder.Sales(), desk.Ticket(), number.Text(), desk.Screen().Panel4,
                                  number, now),
                  data::DatabaseError);
-    EXPECT_EQ(Count("select * from tempMtick"), 0);
-    EXPECT_EQ(Count("select * from temptick"), 0);
+    const int headers = Count("select * from tempMtick");
+    const int lines = Count("select * from temptick");
+    EXPECT_EQ(headers, 0);
+    EXPECT_EQ(lines, 0);
     EXPECT_EQ(StoredCounter(), counter);
+    ExpectStoredWhole(headers == 0 && lines == 0 && StoredCounter() == counter,
+                      "a hold was stored in part");
 
-    RoomAgain();
+    Allow();
     EXPECT_EQ(StoreHeldTicket(folder.Sales(), desk.Ticket(), number.Text(), desk.Screen().Panel4,
                               number, now),
               HoldResult::Stored);
     EXPECT_EQ(Count("select * from tempMtick"), 1);
     EXPECT_EQ(Count("select * from temptick"), 200);
 }
+
+INSTANTIATE_TEST_SUITE_P(Refusals, SalesFileRefuses,
+                         ::testing::Values(Refusal::Full, Refusal::ReadOnly), [](const auto& info) {
+                             return std::string(info.param == Refusal::Full ? "Full" : "ReadOnly");
+                         });
 
 // Deleting never makes the file bigger, so the disk itself fills: the log the
 // deletion has to write cannot grow. The limit is the process's own.
@@ -267,7 +316,30 @@ private:
     bool freed_ = false;
 };
 
-class FullDiskDeletion : public FaultTest {
+// A deletion refused by a full disk or by a read-only file, for one scope.
+class DeletionRefusal {
+public:
+    DeletionRefusal(data::Connection& sales, Refusal refusal) : sales_(sales) {
+        if (refusal == Refusal::Full)
+            disk_.emplace();
+        else
+            QueryOnly(true);
+    }
+    ~DeletionRefusal() {
+        if (!disk_)
+            QueryOnly(false);
+    }
+
+private:
+    void QueryOnly(bool on) {
+        const std::string sql = std::string("pragma query_only=") + (on ? "1" : "0");
+        EXPECT_EQ(sqlite3_exec(sales_.Handle(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    data::Connection& sales_;
+    std::optional<FullDisk> disk_;
+};
+
+class DeletionRefused : public FaultTest, public ::testing::WithParamInterface<Refusal> {
 protected:
     void SetUp() override {
         tools::GenerateSales(folder.Sales(), DateTime::FromCivil(2026, 1, 1), 10, 20, 2);
@@ -279,23 +351,29 @@ protected:
                                             SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr),
                   SQLITE_OK);
     }
+    DeletionRefusal Refused() { return DeletionRefusal(folder.Sales(), GetParam()); }
     // Lines of whole tickets only; a half-deleted ticket shows as a difference.
     int Lines() {
         return Count("select * from tick where 发票编号 in (select 发票编号 from maintick)");
     }
     void ExpectEveryTicketWhole() {
-        EXPECT_EQ(Count("select * from maintick"), 200);
-        EXPECT_EQ(Count("select * from tick"), before_);
-        EXPECT_EQ(Lines(), before_);
+        const int headers = Count("select * from maintick");
+        const int lines = Count("select * from tick");
+        const int wholeLines = Lines();
+        EXPECT_EQ(headers, 200);
+        EXPECT_EQ(lines, before_);
+        EXPECT_EQ(wholeLines, before_);
+        ExpectStoredWhole(headers == 200 && lines == before_ && wholeLines == before_,
+                          "a deletion was stored in part");
     }
     int before_ = 0;
 };
 
-TEST_F(FullDiskDeletion, TheBrowsersDeletionThrowsAndKeepsTheTicket) {
+TEST_P(DeletionRefused, TheBrowsersDeletionThrowsAndKeepsTheTicket) {
     TicketBrowser browser(folder.Sales());
     const std::string first = browser.CurrentNumber();
     {
-        FullDisk full;
+        DeletionRefusal refused = Refused();
         EXPECT_ANY_THROW(browser.DeleteCurrent());
     }
     ExpectEveryTicketWhole();
@@ -305,17 +383,19 @@ TEST_F(FullDiskDeletion, TheBrowsersDeletionThrowsAndKeepsTheTicket) {
     EXPECT_EQ(Count("select * from tick where 发票编号='" + first + "'"), 0);
 }
 
-TEST_F(FullDiskDeletion, TheRangeDeletionReportsTheFailureAndKeepsEveryTicket) {
+TEST_P(DeletionRefused, TheRangeDeletionReportsTheFailureAndKeepsEveryTicket) {
     const DateTime from = DateTime::FromCivil(2026, 1, 2);
     const DateTime to = DateTime::FromCivil(2026, 1, 5);
     RangeDeletion result;
     {
-        FullDisk full;
+        DeletionRefusal refused = Refused();
         result = DeleteSalesOfSpan(folder.Sales(), from, to);
     }
     EXPECT_EQ(result.outcome, RangeDeletion::Outcome::Failed);
-    // "disk I/O error" or "database or disk is full"
-    EXPECT_NE(result.error.find("disk"), std::string::npos) << result.error;
+    // "disk I/O error", "database or disk is full", "attempt to write a readonly database"
+    EXPECT_NE(result.error.find(GetParam() == Refusal::Full ? "disk" : "readonly"),
+              std::string::npos)
+        << result.error;
     ExpectEveryTicketWhole();
     result = DeleteSalesOfSpan(folder.Sales(), from, to);
     EXPECT_EQ(result.outcome, RangeDeletion::Outcome::Deleted);
@@ -323,15 +403,21 @@ TEST_F(FullDiskDeletion, TheRangeDeletionReportsTheFailureAndKeepsEveryTicket) {
     EXPECT_EQ(Count("select * from maintick"), 200 - result.tickets);
 }
 
-TEST_F(FullDiskDeletion, TheShutDownPurgeThrowsAndKeepsEveryTicket) {
+TEST_P(DeletionRefused, TheShutDownPurgeThrowsAndKeepsEveryTicket) {
     const DateTime later = DateTime::FromCivil(2026, 2, 1);
     {
-        FullDisk full;
+        DeletionRefusal refused = Refused();
         EXPECT_ANY_THROW(PurgeOldSales(folder.Sales(), 25, later));
     }
     ExpectEveryTicketWhole();
     EXPECT_GT(PurgeOldSales(folder.Sales(), 25, later), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Refusals, DeletionRefused,
+                         ::testing::Values(Refusal::Full, Refusal::ReadOnly), [](const auto& info) {
+                             return std::string(info.param == Refusal::Full ? "DiskFull"
+                                                                            : "ReadOnly");
+                         });
 
 // --- setup.ini that cannot be written -----------------------------------------
 
@@ -364,6 +450,14 @@ protected:
         before_ = test::ReadFileBytes(ini_);
     }
     ~UnwritableSettings() override { fs::permissions(folder.Dir(), fs::perms::owner_all); }
+    void TearDown() override { test::ReportFaultCase(partialWrites_); }
+    // The settings as they were, byte for byte, or the write was partial.
+    void ExpectUnchanged(const fs::path& file, const std::string& before) {
+        const std::string now = test::ReadFileBytes(file);
+        EXPECT_EQ(now, before);
+        if (now != before)
+            ++partialWrites_;
+    }
     std::size_t Entries() const {
         return static_cast<std::size_t>(
             std::distance(fs::directory_iterator(folder.Dir()), fs::directory_iterator()));
@@ -371,6 +465,7 @@ protected:
     test::StationFolder folder;
     fs::path ini_;
     std::string before_;
+    int partialWrites_ = 0;
 };
 
 TEST_F(UnwritableSettings, AReadOnlyFileIsNotOverwritten) {
@@ -378,7 +473,7 @@ TEST_F(UnwritableSettings, AReadOnlyFileIsNotOverwritten) {
     fs::permissions(folder.Dir(), fs::perms::all);
     fs::permissions(ini_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(WriteAsOrdinaryUser(ini_), 0);
-    EXPECT_EQ(test::ReadFileBytes(ini_), before_);
+    ExpectUnchanged(ini_, before_);
     EXPECT_EQ(Entries(), entries) << "temporary file left behind";
 }
 
@@ -388,7 +483,7 @@ TEST_F(UnwritableSettings, AFolderThatTakesNoFilesKeepsTheOldSettings) {
                                       fs::perms::group_read | fs::perms::group_exec |
                                       fs::perms::others_read | fs::perms::others_exec);
     EXPECT_EQ(WriteAsOrdinaryUser(ini_), 0);
-    EXPECT_EQ(test::ReadFileBytes(ini_), before_);
+    ExpectUnchanged(ini_, before_);
 }
 
 TEST_F(UnwritableSettings, AFileOnASystemThatTakesNoFilesThrowsForAnyUser) {
@@ -398,7 +493,7 @@ TEST_F(UnwritableSettings, AFileOnASystemThatTakesNoFilesThrowsForAnyUser) {
     const std::string version = test::ReadFileBytes("/proc/version");
     IniFile file(ini_);
     EXPECT_THROW(WriteSetting(file, setup_key::kKeepDays, "30"), IniWriteError);
-    EXPECT_EQ(test::ReadFileBytes("/proc/version"), version);
+    ExpectUnchanged("/proc/version", version);
     EXPECT_EQ(ReadSetting(file, setup_key::kKeepDays), "");
 }
 
