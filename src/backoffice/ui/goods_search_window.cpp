@@ -12,6 +12,7 @@
 
 #include "data/query.h"
 #include "platform/ui/guarded_handler.h"
+#include "platform/ui/read_only_grid.h"
 
 namespace pos {
 namespace {
@@ -46,16 +47,8 @@ TFormTest::TFormTest(data::Query& results, QLineEdit* searchField, QWidget* pare
     DBGrid1->setHorizontalHeaderLabels(titles);
     for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
         DBGrid1->setColumnWidth(i, kColumns[i].width);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MakeReadOnlyGrid(DBGrid1);
     DBGrid1->verticalHeader()->setVisible(true);  // the indicator column
-    // The selection stays visible when the list does not have the focus.
-    QPalette palette = DBGrid1->palette();
-    for (auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
-        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-    }
-    DBGrid1->setPalette(palette);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

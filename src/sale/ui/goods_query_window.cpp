@@ -1,5 +1,6 @@
 #include "sale/ui/goods_query_window.h"
 #include "platform/ui/guarded_handler.h"
+#include "platform/ui/read_only_grid.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -38,18 +39,9 @@ TForm6::TForm6(data::Connection& goods, QWidget* parent) : QDialog(parent), quer
     DBGrid1->setColumnWidth(0, 198);
     DBGrid1->setColumnWidth(1, 101);
     DBGrid1->setColumnWidth(2, 113);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->setVisible(true);
-    DBGrid1->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     // Every key belongs to the search box; the list only shows where the pick is.
-    DBGrid1->setFocusPolicy(Qt::NoFocus);
-    QPalette palette = DBGrid1->palette();
-    for (auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
-        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-    }
-    DBGrid1->setPalette(palette);
+    MakeFollowingGrid(DBGrid1);
+    DBGrid1->verticalHeader()->setVisible(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

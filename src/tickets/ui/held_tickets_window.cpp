@@ -10,6 +10,7 @@
 
 #include "platform/printer_device.h"
 #include "platform/ui/guarded_handler.h"
+#include "platform/ui/read_only_grid.h"
 #include "sale/sale_desk.h"
 
 namespace pos {
@@ -54,17 +55,8 @@ TFormRead::TFormRead(data::Connection& sales, SaleDesk& desk, const StationSetti
     DBGrid1->setColumnWidth(0, 140);
     DBGrid1->setColumnWidth(1, 72);
     DBGrid1->setColumnWidth(2, 132);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     // Every key belongs to the number box; the list only shows which ticket is current.
-    DBGrid1->setFocusPolicy(Qt::NoFocus);
-    QPalette palette = DBGrid1->palette();
-    for (auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
-        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-    }
-    DBGrid1->setPalette(palette);
+    MakeFollowingGrid(DBGrid1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -14,6 +14,7 @@
 
 #include "common/number_text.h"
 #include "platform/ui/guarded_handler.h"
+#include "platform/ui/read_only_grid.h"
 
 namespace pos {
 namespace {
@@ -40,15 +41,6 @@ ReleasedKey ReleasedKeyOf(const QKeyEvent* key) {
         default:
             return kNone;
     }
-}
-
-void KeepSelectionVisible(QAbstractItemView* grid) {
-    // The grids never hold the focus for long; the current row stays marked.
-    QPalette palette = grid->palette();
-    for (auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
-        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-    }
-    grid->setPalette(palette);
 }
 
 QFrame* NewPanel(QWidget* parent, const char* name) {
@@ -183,14 +175,9 @@ TFormBrown::TFormBrown(data::Connection& sales, const StationSettings& settings,
     const int listWidths[] = {147, 99, 92, 93, 143};
     for (int c = 0; c < TicketListModel::kColumns; ++c)
         DBGrid1->setColumnWidth(c, listWidths[c]);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     // Not in the Tab order: every key belongs to the number box, and the grid
     // only shows which ticket is current.
-    DBGrid1->setFocusPolicy(Qt::NoFocus);
-    KeepSelectionVisible(DBGrid1);
+    MakeFollowingGrid(DBGrid1);
     auto* middle = new QVBoxLayout(Panel2);
     middle->setContentsMargins(0, 0, 0, 0);
     middle->addWidget(DBGrid1);
@@ -209,10 +196,7 @@ TFormBrown::TFormBrown(data::Connection& sales, const StationSettings& settings,
     const int lineWidths[] = {40, 145, 191, 37, 52, 52, 93};
     for (int c = 0; c < 7; ++c)
         DBGrid2->setColumnWidth(c, lineWidths[c]);
-    DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    KeepSelectionVisible(DBGrid2);
+    MakeReadOnlyGrid(DBGrid2);
     auto* bottom = new QVBoxLayout(Panel4);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->addWidget(DBGrid2);

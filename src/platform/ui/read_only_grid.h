@@ -1,0 +1,16 @@
+#pragma once
+
+class QAbstractItemView;
+class QTableView;
+
+namespace pos {
+
+// A grid that only shows rows: whole rows, one at a time, never edited, and
+// the current row stays marked while the focus is elsewhere.
+void MakeReadOnlyGrid(QAbstractItemView* grid);
+
+// A read-only grid that shows which row a window's field points at: every key
+// belongs to that field, so the grid never takes the focus. Row numbers centred.
+void MakeFollowingGrid(QTableView* grid);
+
+}  // namespace pos
