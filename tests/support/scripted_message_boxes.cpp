@@ -4,6 +4,8 @@ namespace pos::test {
 
 BoxAnswer ScriptedMessageBoxes::Show(const Box& box) {
     shown_.push_back(box);
+    if (whileShown_)
+        whileShown_(box);
     if (box.buttons == BoxButtons::Ok) {
         return BoxAnswer::Ok;
     }

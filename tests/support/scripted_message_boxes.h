@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/message_boxes.h"
@@ -15,6 +16,9 @@ public:
 
     void QueueAnswer(BoxAnswer answer) { answers_.push_back(answer); }
 
+    // Runs while each box is up, to look at what is stored at that moment.
+    void WhileShown(std::function<void(const Box&)> look) { whileShown_ = std::move(look); }
+
     const std::vector<Box>& Shown() const { return shown_; }
     int UnexpectedQuestions() const { return unexpected_; }
     // Queued answers no question has taken yet.
@@ -24,6 +28,7 @@ private:
     std::vector<Box> shown_;
     std::deque<BoxAnswer> answers_;
     int unexpected_ = 0;
+    std::function<void(const Box&)> whileShown_;
 };
 
 }  // namespace pos::test

@@ -295,8 +295,10 @@ void GoodsPage::BitBtn12Click() {
 
 void GoodsPage::BitBtn13Click() {
     ShowInitialising(false);
-    initialisation_.StoreUseTemp(true);
+    // Marked finished only once answered: a station that stops while the
+    // question is up comes back with the scan still under way, not dropped.
     const bool replace = boxes_.Ask("替换", kReplaceGoodsFileQuestion);
+    initialisation_.StoreUseTemp(true);
     try {
         initialisation_.Finish(replace);
     } catch (...) {

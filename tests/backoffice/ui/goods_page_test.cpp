@@ -12,9 +12,11 @@
 #include <QTableWidget>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 #include "backoffice/back_office_rows.h"
 #include "backoffice/ui/goods_search_window.h"
+#include "data/query.h"
 #include "platform/ui/station_application.h"
 #include "support/scripted_message_boxes.h"
 #include "support/station_folder_fixture.h"
@@ -374,6 +376,27 @@ TEST_F(GoodsInitialisationPageTest, FinishYesReplacesTheGoodsFileWithTheScan) {
     EXPECT_EQ(CountRows(Goods(), "GoodsIDList"), 3);
     EXPECT_FALSE(Goods().TableExists("TempGoods"));
     EXPECT_FALSE(Goods().TableExists("TempGoodsList"));
+}
+
+TEST_F(GoodsInitialisationPageTest, WhileTheReplaceQuestionIsUpTheScanIsStillUnderWay) {
+    StartAndScanThree();
+    std::optional<bool> finishedWhileAsked;
+    bool scanKeptWhileAsked = false;
+    boxes.WhileShown([&](const Box&) {
+        data::Query flag(folder.Sales());
+        flag.SetSql("select * from UTemp");
+        flag.Open();
+        if (!flag.IsEmpty())
+            finishedWhileAsked = flag.FieldByName("UseTemp").AsBool();
+        scanKeptWhileAsked = Goods().TableExists("TempGoods");
+    });
+    boxes.QueueAnswer(BoxAnswer::Yes);
+    Click(page->BitBtn13);
+    EXPECT_EQ(finishedWhileAsked, std::optional<bool>(false))
+        << "a stop while the question is up would drop the scan";
+    EXPECT_TRUE(scanKeptWhileAsked);
+    EXPECT_FALSE(Initialising());
+    EXPECT_EQ(GoodsIds(), (Strings{"100001", "100002", "100003"}));
 }
 
 TEST_F(GoodsInitialisationPageTest, FinishNoLeavesTheGoodsFileAsItWas) {
