@@ -28,10 +28,9 @@ for t in "${targets[@]}"; do
     artifacts="$dir/fuzz-artifacts"
     mkdir -p "$work" "$artifacts"
     extra=()
-    # The statement translation uses backtracking regular expressions, which
-    # grow slow (and deep) on long runs of name characters; the station's own
-    # statements are short.
-    [ "$t" = jet_dialect ] && extra=(-max_len=512)
+    # The statement translation is linear in the text's length, so it is fed
+    # texts far longer than the station's own statements.
+    [ "$t" = jet_dialect ] && extra=(-max_len=65536)
     log="$dir/fuzz-$t.log"
     # New inputs go to the work folder; the checked-in corpus is only read.
     if "$dir/fuzz/${t}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 \

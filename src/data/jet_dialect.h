@@ -35,6 +35,8 @@ inline constexpr const char* kRowIdColumn = "__pos_rowid";
 // Translates a statement text: "top N" becomes LIMIT N, "delete * from"
 // becomes "delete from", select-into is split out. Names compare without
 // regard to case in SQLite already, and Chinese names need no quoting.
+// Any byte string is accepted, in time linear in its length; a top count past
+// what SQLite takes limits nothing.
 TranslatedStatement TranslateJet(const std::string& text);
 
 }  // namespace pos::data
