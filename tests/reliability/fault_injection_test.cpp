@@ -10,12 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "app/sales_purge.h"
 #include "backoffice/goods_maintenance.h"
@@ -33,6 +30,7 @@
 #include "sale/sale_desk.h"
 #include "support/harness_report.h"
 #include "support/station_folder_fixture.h"
+#include "support/vanishing_queue.h"
 #include "tickets/held_tickets.h"
 #include "tickets/ticket_browser.h"
 
@@ -174,40 +172,21 @@ TEST_F(FaultTest, APrinterGoneInTheMiddleOfTheReceiptStoresNothing) {
     const std::string shown = desk.Screen().ticketNumber;
     const std::int64_t counter = StoredCounter();
     const fs::path lpt1 = folder.File("lpt1");
-    fs::remove(lpt1);
-    ASSERT_EQ(::mkfifo(lpt1.c_str(), 0600), 0);
-    const int reader = ::open(lpt1.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    const int pipeSize = ::fcntl(reader, F_SETPIPE_SZ, 4096);
-    ASSERT_GT(pipeSize, 0);
-    constexpr std::size_t kTaken = 100;
-    std::string received;
-    std::thread printer([&] {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        char buffer[kTaken];
-        while (received.size() < kTaken && std::chrono::steady_clock::now() < giveUp) {
-            ssize_t n = ::read(reader, buffer, kTaken - received.size());
-            if (n > 0)
-                received.append(buffer, static_cast<std::size_t>(n));
-            else
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        ::close(reader);
-    });
+    test::VanishingQueue queue(lpt1);
+    ASSERT_EQ(queue.PipeSize(), test::VanishingQueue::kPipeSize);
     try {
         Settle();
         ADD_FAILURE() << "the receipt went to a printer that was gone";
     } catch (const PrinterError&) {
     }
-    printer.join();
-    EXPECT_EQ(received.size(), kTaken);
+    EXPECT_EQ(queue.Taken().size(), test::VanishingQueue::kTaken);
     // Far more than the pipe and the reader took together.
     std::string receipt;
     for (const TicketLine& line : desk.Ticket().Lines()) {
         receipt += PrintItemLine(line.name, WithoutYuanSign(line.unitPrice), line.quantity,
                                  line.amount, settings.PrinterWidth);
     }
-    ASSERT_GT(receipt.size(), static_cast<std::size_t>(pipeSize) + kTaken);
+    ASSERT_GT(receipt.size(), test::VanishingQueue::kPipeSize + test::VanishingQueue::kTaken);
     ExpectNothingSettled(counter);
     ExpectTicketKept(shown, 200);
 

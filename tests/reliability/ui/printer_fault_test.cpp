@@ -1,0 +1,517 @@
+// The printer going away before or in the middle of each printing burst the
+// cashier window starts by keys: the cashier sees one error box with the
+// printer's reason, every ticket is stored whole or not at all, and once the
+// printer is back the same command works and the window goes on selling.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "checkout/receipt_layout.h"
+#include "checkout/ui/payment_window.h"
+#include "data/query.h"
+#include "data/ticket_number.h"
+#include "support/harness_report.h"
+#include "support/ui/modal_script.h"
+#include "support/ui/station_window_fixture.h"
+#include "support/vanishing_queue.h"
+
+namespace pos {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ModalScript;
+using test::TypeAndEnter;
+using test::VanishingQueue;
+
+constexpr std::size_t kTaken = test::VanishingQueue::kTaken;
+constexpr std::size_t kPipeSize = test::VanishingQueue::kPipeSize;
+// Some 9 KB of item lines: twice the pipe and what the queue takes, and more.
+constexpr int kLongTicket = 300;
+
+enum class Fault {
+    kGoneBefore,       // a print queue without a reader: the open fails at once
+    kGoneInTheMiddle,  // the VanishingQueue: a write fails after the first bytes
+};
+
+// Rows of the sales file a burst may touch, and the stored ticket counter.
+struct Stored {
+    int maintick = 0;
+    int tick = 0;
+    int tempMtick = 0;
+    int temptick = 0;
+    std::int64_t counter = 0;
+
+    bool operator==(const Stored&) const = default;
+    Stored operator-(const Stored& o) const {
+        return {maintick - o.maintick, tick - o.tick, tempMtick - o.tempMtick,
+                temptick - o.temptick, counter - o.counter};
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Stored& s) {
+    return out << "{maintick " << s.maintick << ", tick " << s.tick << ", tempMtick " << s.tempMtick
+               << ", temptick " << s.temptick << ", counter " << s.counter << "}";
+}
+
+// Where things stand after a step, against just before the burst.
+struct Outcome {
+    Stored stored;  // rows added (negative: removed) and counter steps
+    int lines;      // lines on the cashier window
+    int number;     // the ticket number shown, in steps from the one shown before
+};
+
+class PrinterFault;
+using Step = void (*)(PrinterFault&);
+
+struct BurstCase {
+    const char* name;
+    Fault fault;
+    const char* printMode;
+    Step setup;  // what the burst works on, made with the printer in place
+    Step burst;  // the keys that start the burst
+    Outcome afterFailure;
+    Step check;  // what else the failure must leave as it was; may be null
+    Step retry;  // the cashier's next try, the printer back
+    Outcome afterRetry;
+};
+
+class PrinterFault : public test::StationWindowTest,
+                     public ::testing::WithParamInterface<BurstCase> {
+public:
+    PrinterFault() : StationWindowTest(/*demo=*/true) {}
+    void TearDown() override { test::ReportFaultCase(partialWrites); }
+
+    // Cases whose failure left the sales file neither as it was nor whole.
+    int partialWrites = 0;
+
+    using StationWindowTest::boxes;
+    using StationWindowTest::folder;
+    using StationWindowTest::Form;
+
+    QLineEdit* Code() { return Form().Edit1; }
+    TForm2* Payment() { return Form().PaymentWindow(); }
+    void Scan(const QString& text) { TypeAndEnter(Code(), text); }
+    int Lines() { return Form().ListView1->topLevelItemCount(); }
+    QStringList Row(int i) {
+        QStringList texts;
+        if (QTreeWidgetItem* item = Form().ListView1->topLevelItem(i)) {
+            for (int c = 0; c < 7; ++c)
+                texts << item->text(c);
+        }
+        return texts;
+    }
+    std::vector<QStringList> ScreenRows() {
+        std::vector<QStringList> rows;
+        for (int i = 0; i < Lines(); ++i)
+            rows.push_back(Row(i));
+        return rows;
+    }
+
+    void ShortTicket() {
+        for (const char* goods : {"100001", "100002", "100003"})  // 2.50, 3.75 and 5.00
+            Scan(goods);
+    }
+    void LongTicket() {
+        for (int i = 0; i < kLongTicket; ++i)
+            Scan(i % 2 == 0 ? "100001" : "100002");
+        ASSERT_EQ(Lines(), kLongTicket);
+    }
+    // The popup menu's item by its number key, then each window it opens.
+    void Menu(char item, const char* window = nullptr, ModalScript::Action inWindow = nullptr) {
+        ModalScript script;
+        script.Then("PopupMenu1", [item](QWidget* menu) { QTest::keyClick(menu, item); });
+        if (window != nullptr)
+            script.Then(window, std::move(inWindow));
+        QTest::keyClick(Code(), '.');
+    }
+    // Keypad "+" opens the payment window; Enter with the tender settles.
+    void Pay() {
+        QTest::keyClick(Code(), Qt::Key_Plus, Qt::KeypadModifier);
+        ASSERT_TRUE(Payment()->isVisible());
+        TypeAndEnter(Payment()->Edit2, "5000");
+    }
+    void Hold() { Menu('7'); }
+    // Recalls the newest held ticket with Enter in the held-ticket window.
+    void Recall() {
+        Menu('8', "TFormRead", [](QWidget* w) {
+            QTest::keyClick(test::Child<QLineEdit>(w, "Edit1"), Qt::Key_Return);
+        });
+    }
+    // Enter on the newest ticket's number reprints it and closes the browser.
+    void Reprint() {
+        Menu('9', "TFormBrown", [](QWidget* w) {
+            QTest::keyClick(test::Child<QLineEdit>(w, "Edit1"), Qt::Key_Return);
+        });
+    }
+    // A window whose command failed stays open with nothing done; Esc leaves it.
+    static ModalScript::Action EnterFailsThenEsc() {
+        return [](QWidget* w) {
+            auto* box = test::Child<QLineEdit>(w, "Edit1");
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_TRUE(w->isVisible());
+            QTest::keyClick(box, Qt::Key_Escape);
+        };
+    }
+    void ClearAll() {
+        boxes.QueueAnswer(BoxAnswer::Yes);
+        QTest::keyClick(Code(), Qt::Key_Escape);
+    }
+    void DeleteLine(const char* number) {
+        ModalScript script;
+        script.Then("TForm5", [number](QWidget* w) {
+            TypeAndEnter(test::Child<QLineEdit>(w, "Edit1"), number);
+        });
+        QTest::keyClick(Code(), Qt::Key_Minus, Qt::KeypadModifier);
+    }
+
+    Stored StoredNow() {
+        return {Count("maintick"), Count("tick"), Count("tempMtick"), Count("temptick"),
+                data::LoadNextTicketNumber(folder.Sales())->counter};
+    }
+    // Every row of every table a burst may touch, as text.
+    std::string SalesDump() {
+        std::string dump;
+        for (const char* table : {"maintick", "tick", "tempMtick", "temptick", "Ticknum"}) {
+            data::Query q(folder.Sales());
+            q.SetSql(std::string("select * from ") + table);
+            q.Open();
+            dump += std::string(table) + "\n";
+            for (q.First(); !q.Eof(); q.Next()) {
+                for (int c = 0; c < static_cast<int>(q.FieldNames().size()); ++c)
+                    dump += q.FieldAt(c).AsText() + "|";
+                dump += "\n";
+            }
+        }
+        return dump;
+    }
+    std::vector<Box> Told() const {
+        std::vector<Box> told;
+        for (const Box& box : boxes.Shown()) {
+            if (box.buttons == BoxButtons::Ok)
+                told.push_back(box);
+        }
+        return told;
+    }
+    std::vector<std::string> ToldTexts() const {
+        std::vector<std::string> texts;
+        for (const Box& box : Told())
+            texts.push_back(box.text);
+        return texts;
+    }
+    std::string ErrorText(Fault fault) const {
+        const std::string device = folder.File("lpt1").string();
+        return fault == Fault::kGoneBefore
+                   ? "打印机未就绪（" + device + "）：" + std::strerror(ENXIO)
+                   : "打印机写入失败（" + device + "）：" + std::strerror(EPIPE);
+    }
+    void UnplugPrinter() {
+        fs::remove(folder.File("lpt1"));
+        ASSERT_EQ(::mkfifo(folder.File("lpt1").c_str(), 0600), 0);
+    }
+    void PlugPrinterBack() {
+        fs::remove(folder.File("lpt1"));
+        std::ofstream(folder.File("lpt1")).flush();
+    }
+
+private:
+    // A window no step expects (a goods search after an empty Enter, say) fails
+    // the test and is closed instead of hanging it.
+    ModalScript strayWindows_;
+};
+
+// Where the window and the sales file stand just before the burst.
+struct Before {
+    Stored stored;
+    std::string dump;
+    data::TicketNumber number;
+    std::vector<QStringList> rows;
+};
+
+// False when the sales file holds anything but the whole expected change.
+bool ExpectOutcome(PrinterFault& t, const Before& before, const Outcome& expected,
+                   const char* when) {
+    SCOPED_TRACE(when);
+    const Stored change = t.StoredNow() - before.stored;
+    EXPECT_EQ(change, expected.stored);
+    bool whole = change == expected.stored;
+    // Nothing stored means the sales file is exactly as it was.
+    if (expected.stored == Stored{}) {
+        const std::string dump = t.SalesDump();
+        EXPECT_EQ(dump, before.dump);
+        whole = whole && dump == before.dump;
+    }
+    EXPECT_EQ(t.Lines(), expected.lines);
+    // The same ticket on screen: every line as it was.
+    if (expected.lines == static_cast<int>(before.rows.size()) && expected.number == 0) {
+        EXPECT_EQ(t.ScreenRows(), before.rows);
+    }
+    EXPECT_EQ(
+        t.Form().Label12->text().toStdString(),
+        data::FormatTicketNumber(before.number.prefix, before.number.counter + expected.number));
+    return whole;
+}
+
+TEST_P(PrinterFault, OneErrorBoxAndEveryTicketWholeOrNotStored) {
+    const BurstCase& c = GetParam();
+    SetSetting("PrinterSetup", "printstyle", c.printMode);
+    ASSERT_TRUE(CashierLogsIn());
+    Form().show();
+    c.setup(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(ToldTexts(), std::vector<std::string>{});
+
+    const Before before{StoredNow(), SalesDump(), Form().Ticket(), ScreenRows()};
+    ASSERT_EQ(Form().Label12->text().toStdString(), before.number.Text());
+    std::optional<VanishingQueue> queue;
+    if (c.fault == Fault::kGoneBefore) {
+        UnplugPrinter();
+    } else {
+        queue.emplace(folder.File("lpt1"));
+        // A pipe that could hold the whole burst would let it succeed.
+        ASSERT_EQ(queue->PipeSize(), kPipeSize);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+
+    c.burst(*this);
+
+    std::string taken;
+    if (queue)
+        taken = queue->Taken();
+    ASSERT_EQ(ToldTexts(), std::vector<std::string>{ErrorText(c.fault)});
+    EXPECT_EQ(Told()[0].caption, "错误");
+    EXPECT_EQ(Told()[0].icon, BoxIcon::Error);
+    EXPECT_EQ(boxes.UnexpectedQuestions(), 0);
+    EXPECT_EQ(boxes.PendingAnswers(), 0u);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    if (!ExpectOutcome(*this, before, c.afterFailure, "after the failure"))
+        ++partialWrites;
+    if (c.check != nullptr)
+        c.check(*this);
+
+    PlugPrinterBack();
+    c.retry(*this);
+    const std::string printed = folder.PrinterBytes();
+    EXPECT_EQ(ToldTexts(), std::vector<std::string>{ErrorText(c.fault)});
+    EXPECT_FALSE(printed.empty());
+    ExpectOutcome(*this, before, c.afterRetry, "after the retry");
+    if (queue) {
+        // The queue had the start of the very burst that now prints whole, and
+        // the burst is far bigger than what the queue could take.
+        EXPECT_EQ(taken, printed.substr(0, kTaken));
+        EXPECT_GT(printed.size(), 2 * (kPipeSize + kTaken));
+    }
+
+    // The window takes the next scan.
+    const int lines = Lines();
+    Scan("100004");
+    ASSERT_EQ(Lines(), lines + 1);
+    EXPECT_EQ(Row(lines)[1], "100004");
+    EXPECT_EQ(ToldTexts(), std::vector<std::string>{ErrorText(c.fault)});
+}
+
+constexpr const char* kAtSettlement = "结算打印";
+constexpr const char* kInstant = "即时打印";
+
+const BurstCase kCases[] = {
+    {"OpenDrawerCode",
+     Fault::kGoneBefore,
+     kAtSettlement,
+     [](PrinterFault& t) { t.ShortTicket(); },
+     [](PrinterFault& t) { t.Scan("888"); },
+     {{}, 3, 0},
+     // The code stays for Enter to try the drawer again.
+     [](PrinterFault& t) { EXPECT_EQ(t.Code()->text(), "888"); },
+     [](PrinterFault& t) {
+         QTest::keyClick(t.Code(), Qt::Key_Return);
+         EXPECT_EQ(t.folder.PrinterBytes(), std::string("\x1b\x70\x00\x3c\xff", 5));
+         EXPECT_EQ(t.Code()->text(), "");
+     },
+     {{}, 3, 0}},
+
+    {"ItemLineInInstantMode",
+     Fault::kGoneBefore,
+     kInstant,
+     [](PrinterFault& t) { t.ShortTicket(); },
+     [](PrinterFault& t) {
+         ModalScript script;
+         script.Then("TForm3",
+                     [](QWidget* w) { TypeAndEnter(test::Child<QLineEdit>(w, "Edit1"), "3"); });
+         QTest::keyClick(t.Code(), Qt::Key_F2);
+         t.Scan("100005");
+     },
+     {{}, 4, 0},
+     // The line is on the ticket; the quantity is not left for the next line.
+     [](PrinterFault& t) {
+         EXPECT_EQ(t.Row(3)[1], "100005");
+         EXPECT_EQ(t.Row(3)[5], "3");
+         EXPECT_EQ(t.Form().Edit2->text(), "1");
+         EXPECT_EQ(t.Code()->text(), "");
+     },
+     [](PrinterFault& t) { t.Scan("100006"); },
+     {{}, 5, 0}},
+
+    {"DeletionNoteInInstantMode",
+     Fault::kGoneBefore,
+     kInstant,
+     [](PrinterFault& t) { t.ShortTicket(); },
+     [](PrinterFault& t) { t.DeleteLine("2"); },
+     {{}, 2, 0},
+     // The line is gone even without its note, and the rest renumbered.
+     [](PrinterFault& t) {
+         EXPECT_EQ(t.Row(0)[0], "1");
+         EXPECT_EQ(t.Row(0)[1], "100001");
+         EXPECT_EQ(t.Row(1)[0], "2");
+         EXPECT_EQ(t.Row(1)[1], "100003");
+         EXPECT_EQ(t.Form().Panel4->text(), "￥7.50");
+     },
+     [](PrinterFault& t) {
+         t.DeleteLine("1");
+         EXPECT_EQ(t.folder.PrinterBytes(), DeletionNote("可口可乐 小装", "1"));
+     },
+     {{}, 1, 0}},
+
+    {"SettlementReceipt",
+     Fault::kGoneBefore,
+     kAtSettlement,
+     [](PrinterFault& t) { t.ShortTicket(); },
+     [](PrinterFault& t) { t.Pay(); },
+     {{}, 3, 0},
+     // Still open, so Enter settles the same ticket once the printer is back.
+     [](PrinterFault& t) { EXPECT_TRUE(t.Payment()->isVisible()); },
+     [](PrinterFault& t) { TypeAndEnter(t.Payment()->Edit2, "5000"); },
+     {{1, 3, 0, 0, 1}, 0, 1}},
+
+    {"SettlementInInstantMode",
+     Fault::kGoneBefore,
+     kInstant,
+     [](PrinterFault& t) { t.ShortTicket(); },
+     [](PrinterFault& t) { t.Pay(); },
+     {{}, 3, 0},
+     [](PrinterFault& t) { EXPECT_TRUE(t.Payment()->isVisible()); },
+     [](PrinterFault& t) { TypeAndEnter(t.Payment()->Edit2, "5000"); },
+     {{1, 3, 0, 0, 1}, 0, 1}},
+
+    // The hold is stored before its print: the held ticket is whole, and the
+    // window is ready for the next customer.
+    {"HoldInInstantMode",
+     Fault::kGoneBefore,
+     kInstant,
+     [](PrinterFault& t) { t.ShortTicket(); },
+     [](PrinterFault& t) { t.Hold(); },
+     {{0, 0, 1, 3, 1}, 0, 1},
+     nullptr,
+     [](PrinterFault& t) { t.Recall(); },
+     {{0, 0, 1, 3, 1}, 3, 0}},
+
+    {"RecallInInstantMode",
+     Fault::kGoneBefore,
+     kInstant,
+     [](PrinterFault& t) {
+         t.ShortTicket();
+         t.Hold();
+     },
+     [](PrinterFault& t) { t.Menu('8', "TFormRead", PrinterFault::EnterFailsThenEsc()); },
+     {{}, 0, 0},
+     // Still held, and nothing of it taken on the new ticket.
+     [](PrinterFault& t) {
+         EXPECT_FALSE(t.Form().Desk()->Ticket().RecalledFromHold);
+         EXPECT_TRUE(t.Form().Desk()->Ticket().TicketTotal.IsZero());
+         EXPECT_EQ(t.Form().Panel4->text(), "￥0.00");
+     },
+     [](PrinterFault& t) {
+         t.Recall();
+         ASSERT_EQ(t.Lines(), 3);
+         t.Pay();
+     },
+     {{1, 3, -1, -3, 1}, 0, 1}},
+
+    {"ReprintFromTheBrowser",
+     Fault::kGoneBefore,
+     kAtSettlement,
+     [](PrinterFault& t) {
+         t.ShortTicket();
+         t.Pay();
+     },
+     [](PrinterFault& t) { t.Menu('9', "TFormBrown", PrinterFault::EnterFailsThenEsc()); },
+     {{}, 0, 0},
+     nullptr,
+     [](PrinterFault& t) { t.Reprint(); },
+     {{}, 0, 0}},
+
+    // The cashier said yes: the ticket is gone whether or not the next header prints.
+    {"ClearAllInInstantMode",
+     Fault::kGoneBefore,
+     kInstant,
+     [](PrinterFault& t) { t.ShortTicket(); },
+     [](PrinterFault& t) { t.ClearAll(); },
+     {{}, 0, 0},
+     [](PrinterFault& t) { EXPECT_EQ(t.Form().Panel4->text(), "￥0.00"); },
+     [](PrinterFault& t) {
+         t.ClearAll();
+         EXPECT_EQ(t.folder.PrinterBytes(),
+                   PrintHeader("32", "恒远超市", "人民路88号", "0571-88886666"));
+     },
+     {{}, 0, 0}},
+
+    {"LongSettlementReceipt",
+     Fault::kGoneInTheMiddle,
+     kAtSettlement,
+     [](PrinterFault& t) { t.LongTicket(); },
+     [](PrinterFault& t) { t.Pay(); },
+     {{}, kLongTicket, 0},
+     [](PrinterFault& t) { EXPECT_TRUE(t.Payment()->isVisible()); },
+     [](PrinterFault& t) { TypeAndEnter(t.Payment()->Edit2, "5000"); },
+     {{1, kLongTicket, 0, 0, 1}, 0, 1}},
+
+    {"LongRecall",
+     Fault::kGoneInTheMiddle,
+     kInstant,
+     [](PrinterFault& t) {
+         t.LongTicket();
+         t.Hold();
+     },
+     [](PrinterFault& t) { t.Menu('8', "TFormRead", PrinterFault::EnterFailsThenEsc()); },
+     {{}, 0, 0},
+     [](PrinterFault& t) { EXPECT_FALSE(t.Form().Desk()->Ticket().RecalledFromHold); },
+     [](PrinterFault& t) {
+         t.Recall();
+         ASSERT_EQ(t.Lines(), kLongTicket);
+         t.Pay();
+     },
+     {{1, kLongTicket, -1, -kLongTicket, 1}, 0, 1}},
+
+    {"LongReprint",
+     Fault::kGoneInTheMiddle,
+     kAtSettlement,
+     [](PrinterFault& t) {
+         t.LongTicket();
+         t.Pay();
+     },
+     [](PrinterFault& t) { t.Menu('9', "TFormBrown", PrinterFault::EnterFailsThenEsc()); },
+     {{}, 0, 0},
+     nullptr,
+     [](PrinterFault& t) { t.Reprint(); },
+     {{}, 0, 0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bursts, PrinterFault, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pos
