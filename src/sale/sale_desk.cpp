@@ -27,8 +27,12 @@ void SaleDesk::ResolveGoodsCode(SaleDeskWindows& windows) {
     const CodeClassification kind = ClassifyCode(code);
     switch (kind.kind) {
         case CodeKind::OpenDrawer:
-            SendDrawerKick(workDir_);  // on a failure the code stays in the field
+            // On a failure the code stays in the field, selected: Enter tries
+            // the drawer again, and the next scan replaces the code.
+            screen_.codeSelected = true;
+            SendDrawerKick(workDir_);
             screen_.codeField.clear();
+            screen_.codeSelected = false;
             return;
         case CodeKind::CloseStation:
             windows.CloseStation();

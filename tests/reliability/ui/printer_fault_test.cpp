@@ -91,6 +91,11 @@ struct BurstCase {
     Outcome afterRetry;
 };
 
+// Failures name the case, not its bytes.
+void PrintTo(const BurstCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PrinterFault : public test::StationWindowTest,
                      public ::testing::WithParamInterface<BurstCase> {
 public:
@@ -336,13 +341,35 @@ const BurstCase kCases[] = {
      [](PrinterFault& t) { t.Scan("888"); },
      {{}, 3, 0},
      // The code stays for Enter to try the drawer again.
-     [](PrinterFault& t) { EXPECT_EQ(t.Code()->text(), "888"); },
+     [](PrinterFault& t) {
+         EXPECT_EQ(t.Code()->text(), "888");
+         EXPECT_EQ(t.Code()->selectedText(), "888");
+     },
      [](PrinterFault& t) {
          QTest::keyClick(t.Code(), Qt::Key_Return);
          EXPECT_EQ(t.folder.PrinterBytes(), std::string("\x1b\x70\x00\x3c\xff", 5));
          EXPECT_EQ(t.Code()->text(), "");
      },
      {{}, 3, 0}},
+
+    // The cashier goes on selling: the next scan replaces the code.
+    {"OpenDrawerCodeThenAScan",
+     Fault::kGoneBefore,
+     kAtSettlement,
+     [](PrinterFault& t) { t.ShortTicket(); },
+     [](PrinterFault& t) { t.Scan("888"); },
+     {{}, 3, 0},
+     nullptr,
+     [](PrinterFault& t) {
+         // Typed over the field as it stands, as a scanner does.
+         test::TypeText(t.Code(), "100005");
+         QTest::keyClick(t.Code(), Qt::Key_Return);
+         EXPECT_EQ(t.Row(3)[1], "100005");
+         // And the drawer opens when asked again.
+         t.Scan("888");
+         EXPECT_EQ(t.folder.PrinterBytes(), std::string("\x1b\x70\x00\x3c\xff", 5));
+     },
+     {{}, 4, 0}},
 
     {"ItemLineInInstantMode",
      Fault::kGoneBefore,
