@@ -1,9 +1,11 @@
-// The printer going away before or in the middle of each printing burst the
-// cashier window starts by keys: the cashier sees one error box with the
-// printer's reason, every ticket is stored whole or not at all, and once the
-// printer is back the same command works and the window goes on selling.
+// Faults from outside met at the cashier window, by keys: the printer going
+// away before or in the middle of each printing burst, and the sales file
+// refusing the writes of settlement, hold and deletion. The cashier sees one
+// error box, every ticket is stored whole or not at all, and once the fault
+// is mended the same command works and the window goes on selling.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@
 #include "checkout/receipt_layout.h"
 #include "checkout/ui/payment_window.h"
 #include "data/query.h"
+#include "data/sqlite_handle.h"
 #include "data/ticket_number.h"
 #include "support/harness_report.h"
 #include "support/ui/modal_script.h"
@@ -47,7 +50,13 @@ constexpr int kLongTicket = 300;
 enum class Fault {
     kGoneBefore,       // a print queue without a reader: the open fails at once
     kGoneInTheMiddle,  // the VanishingQueue: a write fails after the first bytes
+    kSalesFull,        // the station's sales connection may not grow the file
+    kSalesReadOnly,    // the station's sales connection may not change the file
 };
+
+bool IsPrinterFault(Fault fault) {
+    return fault == Fault::kGoneBefore || fault == Fault::kGoneInTheMiddle;
+}
 
 // Rows of the sales file a burst may touch, and the stored ticket counter.
 struct Stored {
@@ -76,8 +85,8 @@ struct Outcome {
     int number;     // the ticket number shown, in steps from the one shown before
 };
 
-class PrinterFault;
-using Step = void (*)(PrinterFault&);
+class CashierFault;
+using Step = void (*)(CashierFault&);
 
 struct BurstCase {
     const char* name;
@@ -87,8 +96,11 @@ struct BurstCase {
     Step burst;  // the keys that start the burst
     Outcome afterFailure;
     Step check;  // what else the failure must leave as it was; may be null
-    Step retry;  // the cashier's next try, the printer back
+    Step retry;  // the cashier's next try, the fault mended
     Outcome afterRetry;
+    // For a sales-file fault: what the one error box says, in part (the
+    // engine's own words follow the station's).
+    const char* boxSays = nullptr;
 };
 
 // Failures name the case, not its bytes.
@@ -96,10 +108,10 @@ void PrintTo(const BurstCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class PrinterFault : public test::StationWindowTest,
+class CashierFault : public test::StationWindowTest,
                      public ::testing::WithParamInterface<BurstCase> {
 public:
-    PrinterFault() : StationWindowTest(/*demo=*/true) {}
+    CashierFault() : StationWindowTest(/*demo=*/true) {}
     void TearDown() override { test::ReportFaultCase(partialWrites); }
 
     // Cases whose failure left the sales file neither as it was nor whole.
@@ -233,8 +245,40 @@ public:
         fs::remove(folder.File("lpt1"));
         std::ofstream(folder.File("lpt1")).flush();
     }
+    // On the station's own connection to the sales file.
+    void RefuseWrites(Fault fault) {
+        if (fault == Fault::kSalesReadOnly) {
+            Pragma("pragma query_only=1");
+            return;
+        }
+        sqlite3_stmt* raw = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(SalesHandle(), "pragma page_count", -1, &raw, nullptr),
+                  SQLITE_OK);
+        data::StatementHandle pages(raw);
+        ASSERT_EQ(sqlite3_step(raw), SQLITE_ROW);
+        Pragma("pragma max_page_count=" + std::to_string(sqlite3_column_int(raw, 0)));
+    }
+    void AllowWrites() {
+        Pragma("pragma query_only=0");
+        Pragma("pragma max_page_count=1073741823");
+    }
+    void ExpectTheOneErrorBox(const BurstCase& c) {
+        const std::vector<std::string> texts = ToldTexts();
+        if (c.boxSays == nullptr) {
+            EXPECT_EQ(texts, std::vector<std::string>{ErrorText(c.fault)});
+            return;
+        }
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find(c.boxSays), std::string::npos) << texts[0];
+    }
 
 private:
+    sqlite3* SalesHandle() { return Form().Databases().sales.Handle(); }
+    void Pragma(const std::string& sql) {
+        ASSERT_EQ(sqlite3_exec(SalesHandle(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sql;
+    }
+
     // A window no step expects (a goods search after an empty Enter, say) fails
     // the test and is closed instead of hanging it.
     ModalScript strayWindows_;
@@ -249,7 +293,7 @@ struct Before {
 };
 
 // False when the sales file holds anything but the whole expected change.
-bool ExpectOutcome(PrinterFault& t, const Before& before, const Outcome& expected,
+bool ExpectOutcome(CashierFault& t, const Before& before, const Outcome& expected,
                    const char* when) {
     SCOPED_TRACE(when);
     const Stored change = t.StoredNow() - before.stored;
@@ -272,7 +316,7 @@ bool ExpectOutcome(PrinterFault& t, const Before& before, const Outcome& expecte
     return whole;
 }
 
-TEST_P(PrinterFault, OneErrorBoxAndEveryTicketWholeOrNotStored) {
+TEST_P(CashierFault, OneErrorBoxAndEveryTicketWholeOrNotStored) {
     const BurstCase& c = GetParam();
     SetSetting("PrinterSetup", "printstyle", c.printMode);
     ASSERT_TRUE(CashierLogsIn());
@@ -286,6 +330,8 @@ TEST_P(PrinterFault, OneErrorBoxAndEveryTicketWholeOrNotStored) {
     std::optional<VanishingQueue> queue;
     if (c.fault == Fault::kGoneBefore) {
         UnplugPrinter();
+    } else if (!IsPrinterFault(c.fault)) {
+        RefuseWrites(c.fault);
     } else {
         queue.emplace(folder.File("lpt1"));
         // A pipe that could hold the whole burst would let it succeed.
@@ -298,7 +344,8 @@ TEST_P(PrinterFault, OneErrorBoxAndEveryTicketWholeOrNotStored) {
     std::string taken;
     if (queue)
         taken = queue->Taken();
-    ASSERT_EQ(ToldTexts(), std::vector<std::string>{ErrorText(c.fault)});
+    ExpectTheOneErrorBox(c);
+    ASSERT_EQ(Told().size(), 1u);
     EXPECT_EQ(Told()[0].caption, "错误");
     EXPECT_EQ(Told()[0].icon, BoxIcon::Error);
     EXPECT_EQ(boxes.UnexpectedQuestions(), 0);
@@ -309,11 +356,15 @@ TEST_P(PrinterFault, OneErrorBoxAndEveryTicketWholeOrNotStored) {
     if (c.check != nullptr)
         c.check(*this);
 
-    PlugPrinterBack();
+    if (IsPrinterFault(c.fault))
+        PlugPrinterBack();
+    else
+        AllowWrites();
     c.retry(*this);
     const std::string printed = folder.PrinterBytes();
-    EXPECT_EQ(ToldTexts(), std::vector<std::string>{ErrorText(c.fault)});
-    EXPECT_FALSE(printed.empty());
+    ExpectTheOneErrorBox(c);
+    if (IsPrinterFault(c.fault))
+        EXPECT_FALSE(printed.empty());
     ExpectOutcome(*this, before, c.afterRetry, "after the retry");
     if (queue) {
         // The queue had the start of the very burst that now prints whole, and
@@ -327,7 +378,7 @@ TEST_P(PrinterFault, OneErrorBoxAndEveryTicketWholeOrNotStored) {
     Scan("100004");
     ASSERT_EQ(Lines(), lines + 1);
     EXPECT_EQ(Row(lines)[1], "100004");
-    EXPECT_EQ(ToldTexts(), std::vector<std::string>{ErrorText(c.fault)});
+    ExpectTheOneErrorBox(c);
 }
 
 constexpr const char* kAtSettlement = "结算打印";
@@ -337,15 +388,15 @@ const BurstCase kCases[] = {
     {"OpenDrawerCode",
      Fault::kGoneBefore,
      kAtSettlement,
-     [](PrinterFault& t) { t.ShortTicket(); },
-     [](PrinterFault& t) { t.Scan("888"); },
+     [](CashierFault& t) { t.ShortTicket(); },
+     [](CashierFault& t) { t.Scan("888"); },
      {{}, 3, 0},
      // The code stays for Enter to try the drawer again.
-     [](PrinterFault& t) {
+     [](CashierFault& t) {
          EXPECT_EQ(t.Code()->text(), "888");
          EXPECT_EQ(t.Code()->selectedText(), "888");
      },
-     [](PrinterFault& t) {
+     [](CashierFault& t) {
          QTest::keyClick(t.Code(), Qt::Key_Return);
          EXPECT_EQ(t.folder.PrinterBytes(), std::string("\x1b\x70\x00\x3c\xff", 5));
          EXPECT_EQ(t.Code()->text(), "");
@@ -356,11 +407,11 @@ const BurstCase kCases[] = {
     {"OpenDrawerCodeThenAScan",
      Fault::kGoneBefore,
      kAtSettlement,
-     [](PrinterFault& t) { t.ShortTicket(); },
-     [](PrinterFault& t) { t.Scan("888"); },
+     [](CashierFault& t) { t.ShortTicket(); },
+     [](CashierFault& t) { t.Scan("888"); },
      {{}, 3, 0},
      nullptr,
-     [](PrinterFault& t) {
+     [](CashierFault& t) {
          // Typed over the field as it stands, as a scanner does.
          test::TypeText(t.Code(), "100005");
          QTest::keyClick(t.Code(), Qt::Key_Return);
@@ -374,8 +425,8 @@ const BurstCase kCases[] = {
     {"ItemLineInInstantMode",
      Fault::kGoneBefore,
      kInstant,
-     [](PrinterFault& t) { t.ShortTicket(); },
-     [](PrinterFault& t) {
+     [](CashierFault& t) { t.ShortTicket(); },
+     [](CashierFault& t) {
          ModalScript script;
          script.Then("TForm3",
                      [](QWidget* w) { TypeAndEnter(test::Child<QLineEdit>(w, "Edit1"), "3"); });
@@ -384,30 +435,30 @@ const BurstCase kCases[] = {
      },
      {{}, 4, 0},
      // The line is on the ticket; the quantity is not left for the next line.
-     [](PrinterFault& t) {
+     [](CashierFault& t) {
          EXPECT_EQ(t.Row(3)[1], "100005");
          EXPECT_EQ(t.Row(3)[5], "3");
          EXPECT_EQ(t.Form().Edit2->text(), "1");
          EXPECT_EQ(t.Code()->text(), "");
      },
-     [](PrinterFault& t) { t.Scan("100006"); },
+     [](CashierFault& t) { t.Scan("100006"); },
      {{}, 5, 0}},
 
     {"DeletionNoteInInstantMode",
      Fault::kGoneBefore,
      kInstant,
-     [](PrinterFault& t) { t.ShortTicket(); },
-     [](PrinterFault& t) { t.DeleteLine("2"); },
+     [](CashierFault& t) { t.ShortTicket(); },
+     [](CashierFault& t) { t.DeleteLine("2"); },
      {{}, 2, 0},
      // The line is gone even without its note, and the rest renumbered.
-     [](PrinterFault& t) {
+     [](CashierFault& t) {
          EXPECT_EQ(t.Row(0)[0], "1");
          EXPECT_EQ(t.Row(0)[1], "100001");
          EXPECT_EQ(t.Row(1)[0], "2");
          EXPECT_EQ(t.Row(1)[1], "100003");
          EXPECT_EQ(t.Form().Panel4->text(), "￥7.50");
      },
-     [](PrinterFault& t) {
+     [](CashierFault& t) {
          t.DeleteLine("1");
          EXPECT_EQ(t.folder.PrinterBytes(), DeletionNote("可口可乐 小装", "1"));
      },
@@ -416,22 +467,22 @@ const BurstCase kCases[] = {
     {"SettlementReceipt",
      Fault::kGoneBefore,
      kAtSettlement,
-     [](PrinterFault& t) { t.ShortTicket(); },
-     [](PrinterFault& t) { t.Pay(); },
+     [](CashierFault& t) { t.ShortTicket(); },
+     [](CashierFault& t) { t.Pay(); },
      {{}, 3, 0},
      // Still open, so Enter settles the same ticket once the printer is back.
-     [](PrinterFault& t) { EXPECT_TRUE(t.Payment()->isVisible()); },
-     [](PrinterFault& t) { TypeAndEnter(t.Payment()->Edit2, "5000"); },
+     [](CashierFault& t) { EXPECT_TRUE(t.Payment()->isVisible()); },
+     [](CashierFault& t) { TypeAndEnter(t.Payment()->Edit2, "5000"); },
      {{1, 3, 0, 0, 1}, 0, 1}},
 
     {"SettlementInInstantMode",
      Fault::kGoneBefore,
      kInstant,
-     [](PrinterFault& t) { t.ShortTicket(); },
-     [](PrinterFault& t) { t.Pay(); },
+     [](CashierFault& t) { t.ShortTicket(); },
+     [](CashierFault& t) { t.Pay(); },
      {{}, 3, 0},
-     [](PrinterFault& t) { EXPECT_TRUE(t.Payment()->isVisible()); },
-     [](PrinterFault& t) { TypeAndEnter(t.Payment()->Edit2, "5000"); },
+     [](CashierFault& t) { EXPECT_TRUE(t.Payment()->isVisible()); },
+     [](CashierFault& t) { TypeAndEnter(t.Payment()->Edit2, "5000"); },
      {{1, 3, 0, 0, 1}, 0, 1}},
 
     // The hold is stored before its print: the held ticket is whole, and the
@@ -439,29 +490,29 @@ const BurstCase kCases[] = {
     {"HoldInInstantMode",
      Fault::kGoneBefore,
      kInstant,
-     [](PrinterFault& t) { t.ShortTicket(); },
-     [](PrinterFault& t) { t.Hold(); },
+     [](CashierFault& t) { t.ShortTicket(); },
+     [](CashierFault& t) { t.Hold(); },
      {{0, 0, 1, 3, 1}, 0, 1},
      nullptr,
-     [](PrinterFault& t) { t.Recall(); },
+     [](CashierFault& t) { t.Recall(); },
      {{0, 0, 1, 3, 1}, 3, 0}},
 
     {"RecallInInstantMode",
      Fault::kGoneBefore,
      kInstant,
-     [](PrinterFault& t) {
+     [](CashierFault& t) {
          t.ShortTicket();
          t.Hold();
      },
-     [](PrinterFault& t) { t.Menu('8', "TFormRead", PrinterFault::EnterFailsThenEsc()); },
+     [](CashierFault& t) { t.Menu('8', "TFormRead", CashierFault::EnterFailsThenEsc()); },
      {{}, 0, 0},
      // Still held, and nothing of it taken on the new ticket.
-     [](PrinterFault& t) {
+     [](CashierFault& t) {
          EXPECT_FALSE(t.Form().Desk()->Ticket().RecalledFromHold);
          EXPECT_TRUE(t.Form().Desk()->Ticket().TicketTotal.IsZero());
          EXPECT_EQ(t.Form().Panel4->text(), "￥0.00");
      },
-     [](PrinterFault& t) {
+     [](CashierFault& t) {
          t.Recall();
          ASSERT_EQ(t.Lines(), 3);
          t.Pay();
@@ -471,25 +522,25 @@ const BurstCase kCases[] = {
     {"ReprintFromTheBrowser",
      Fault::kGoneBefore,
      kAtSettlement,
-     [](PrinterFault& t) {
+     [](CashierFault& t) {
          t.ShortTicket();
          t.Pay();
      },
-     [](PrinterFault& t) { t.Menu('9', "TFormBrown", PrinterFault::EnterFailsThenEsc()); },
+     [](CashierFault& t) { t.Menu('9', "TFormBrown", CashierFault::EnterFailsThenEsc()); },
      {{}, 0, 0},
      nullptr,
-     [](PrinterFault& t) { t.Reprint(); },
+     [](CashierFault& t) { t.Reprint(); },
      {{}, 0, 0}},
 
     // The cashier said yes: the ticket is gone whether or not the next header prints.
     {"ClearAllInInstantMode",
      Fault::kGoneBefore,
      kInstant,
-     [](PrinterFault& t) { t.ShortTicket(); },
-     [](PrinterFault& t) { t.ClearAll(); },
+     [](CashierFault& t) { t.ShortTicket(); },
+     [](CashierFault& t) { t.ClearAll(); },
      {{}, 0, 0},
-     [](PrinterFault& t) { EXPECT_EQ(t.Form().Panel4->text(), "￥0.00"); },
-     [](PrinterFault& t) {
+     [](CashierFault& t) { EXPECT_EQ(t.Form().Panel4->text(), "￥0.00"); },
+     [](CashierFault& t) {
          t.ClearAll();
          EXPECT_EQ(t.folder.PrinterBytes(),
                    PrintHeader("32", "恒远超市", "人民路88号", "0571-88886666"));
@@ -499,24 +550,24 @@ const BurstCase kCases[] = {
     {"LongSettlementReceipt",
      Fault::kGoneInTheMiddle,
      kAtSettlement,
-     [](PrinterFault& t) { t.LongTicket(); },
-     [](PrinterFault& t) { t.Pay(); },
+     [](CashierFault& t) { t.LongTicket(); },
+     [](CashierFault& t) { t.Pay(); },
      {{}, kLongTicket, 0},
-     [](PrinterFault& t) { EXPECT_TRUE(t.Payment()->isVisible()); },
-     [](PrinterFault& t) { TypeAndEnter(t.Payment()->Edit2, "5000"); },
+     [](CashierFault& t) { EXPECT_TRUE(t.Payment()->isVisible()); },
+     [](CashierFault& t) { TypeAndEnter(t.Payment()->Edit2, "5000"); },
      {{1, kLongTicket, 0, 0, 1}, 0, 1}},
 
     {"LongRecall",
      Fault::kGoneInTheMiddle,
      kInstant,
-     [](PrinterFault& t) {
+     [](CashierFault& t) {
          t.LongTicket();
          t.Hold();
      },
-     [](PrinterFault& t) { t.Menu('8', "TFormRead", PrinterFault::EnterFailsThenEsc()); },
+     [](CashierFault& t) { t.Menu('8', "TFormRead", CashierFault::EnterFailsThenEsc()); },
      {{}, 0, 0},
-     [](PrinterFault& t) { EXPECT_FALSE(t.Form().Desk()->Ticket().RecalledFromHold); },
-     [](PrinterFault& t) {
+     [](CashierFault& t) { EXPECT_FALSE(t.Form().Desk()->Ticket().RecalledFromHold); },
+     [](CashierFault& t) {
          t.Recall();
          ASSERT_EQ(t.Lines(), kLongTicket);
          t.Pay();
@@ -526,18 +577,102 @@ const BurstCase kCases[] = {
     {"LongReprint",
      Fault::kGoneInTheMiddle,
      kAtSettlement,
-     [](PrinterFault& t) {
+     [](CashierFault& t) {
          t.LongTicket();
          t.Pay();
      },
-     [](PrinterFault& t) { t.Menu('9', "TFormBrown", PrinterFault::EnterFailsThenEsc()); },
+     [](CashierFault& t) { t.Menu('9', "TFormBrown", CashierFault::EnterFailsThenEsc()); },
      {{}, 0, 0},
      nullptr,
-     [](PrinterFault& t) { t.Reprint(); },
+     [](CashierFault& t) { t.Reprint(); },
      {{}, 0, 0}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Bursts, PrinterFault, ::testing::ValuesIn(kCases),
+// The sales file refusing the write a command needs: the command stores
+// nothing, says so, and works once the file takes writes again.
+const BurstCase kSalesFileCases[] = {
+    {"SettlementOnAReadOnlySalesFile",
+     Fault::kSalesReadOnly,
+     kAtSettlement,
+     [](CashierFault& t) { t.ShortTicket(); },
+     [](CashierFault& t) { t.Pay(); },
+     {{}, 3, 0},
+     [](CashierFault& t) { EXPECT_TRUE(t.Payment()->isVisible()); },
+     [](CashierFault& t) { TypeAndEnter(t.Payment()->Edit2, "5000"); },
+     {{1, 3, 0, 0, 1}, 0, 1},
+     "保存失败!"},
+
+    {"LongSettlementOnAFullSalesFile",
+     Fault::kSalesFull,
+     kAtSettlement,
+     [](CashierFault& t) { t.LongTicket(); },
+     [](CashierFault& t) { t.Pay(); },
+     {{}, kLongTicket, 0},
+     [](CashierFault& t) { EXPECT_TRUE(t.Payment()->isVisible()); },
+     [](CashierFault& t) { TypeAndEnter(t.Payment()->Edit2, "5000"); },
+     {{1, kLongTicket, 0, 0, 1}, 0, 1},
+     "保存失败!"},
+
+    // The ticket stays on screen under its number, to be held again or paid.
+    {"HoldOnAReadOnlySalesFile",
+     Fault::kSalesReadOnly,
+     kAtSettlement,
+     [](CashierFault& t) { t.ShortTicket(); },
+     [](CashierFault& t) { t.Hold(); },
+     {{}, 3, 0},
+     nullptr,
+     [](CashierFault& t) { t.Hold(); },
+     {{0, 0, 1, 3, 1}, 0, 1},
+     "readonly"},
+
+    {"LongHoldOnAFullSalesFile",
+     Fault::kSalesFull,
+     kAtSettlement,
+     [](CashierFault& t) { t.LongTicket(); },
+     [](CashierFault& t) { t.Hold(); },
+     {{}, kLongTicket, 0},
+     nullptr,
+     [](CashierFault& t) { t.Hold(); },
+     {{0, 0, 1, kLongTicket, 1}, 0, 1},
+     "full"},
+
+    // Keypad "-" in the browser deletes the ticket shown; refused, the browser
+    // stays open with the ticket listed.
+    {"BrowserDeletionOnAReadOnlySalesFile",
+     Fault::kSalesReadOnly,
+     kAtSettlement,
+     [](CashierFault& t) {
+         t.ShortTicket();
+         t.Pay();
+     },
+     [](CashierFault& t) {
+         t.Menu('9', "TFormBrown", [](QWidget* w) {
+             auto* number = test::Child<QLineEdit>(w, "Edit1");
+             const QString shown = number->text();
+             QTest::keyClick(number, Qt::Key_Minus, Qt::KeypadModifier);
+             EXPECT_TRUE(w->isVisible());
+             EXPECT_EQ(number->text(), shown);
+             QTest::keyClick(number, Qt::Key_Escape);
+         });
+     },
+     {{}, 0, 0},
+     nullptr,
+     [](CashierFault& t) {
+         t.Menu('9', "TFormBrown", [](QWidget* w) {
+             auto* number = test::Child<QLineEdit>(w, "Edit1");
+             QTest::keyClick(number, Qt::Key_Minus, Qt::KeypadModifier);
+             EXPECT_EQ(number->text(), "") << "no ticket left";
+             QTest::keyClick(number, Qt::Key_Escape);
+         });
+     },
+     {{-1, -3, 0, 0, 0}, 0, 0},
+     "readonly"},
+};
+
+INSTANTIATE_TEST_SUITE_P(SalesFile, CashierFault, ::testing::ValuesIn(kSalesFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Bursts, CashierFault, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
