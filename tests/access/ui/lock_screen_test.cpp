@@ -1,6 +1,7 @@
 // The lock screen, driven by key presses; unlock logins typed into a real
 // login window over a real station folder.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include "access/ui/login_window.h"
 #include "common/gbk.h"
 #include "data/ini_file.h"
+#include "platform/ui/station_application.h"
 #include "support/scripted_message_boxes.h"
 #include "support/station_folder_fixture.h"
 #include "support/ui/modal_script.h"
@@ -251,6 +253,50 @@ TEST_F(LockScreenTest, LeavingTheLoginWindowKeepsTheStationLocked) {
     EXPECT_FALSE(lock->ProgramMustEnd());
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, "密码错误");
+}
+
+// A password table that cannot be read is an error box, never a way in: the
+// station stays locked, with the keys, until a login succeeds.
+TEST_F(LockScreenTest, APasswordTableThatCannotBeReadKeepsTheStationLocked) {
+    // The failure reaches the standard error box, here the scripted one.
+    auto* app = static_cast<StationApplication*>(qApp);
+    app->SetMessageBoxes(&boxes);
+    struct Restore {
+        StationApplication* app;
+        ~Restore() { app->SetMessageBoxes(nullptr); }
+    } restore{app};
+    auto lock = MakeLock();
+    auto rename = [this](const char* sql) {
+        ASSERT_EQ(sqlite3_exec(folder.Sales().Handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        folder.Sales().SchemaChanged();
+    };
+    bool loginStayedOpen = false;
+    QWidget* grabbedAfterwards = nullptr;
+    ModalScript script;
+    script.Then("TFormSav", PressEnter())
+        .Then("TFormlogin",
+              [&](QWidget* w) {
+                  auto* login = static_cast<TFormlogin*>(w);
+                  rename("alter table Login rename to LoginAway");
+                  test::TypeAndEnter(login->Edit1, "1111");
+                  loginStayedOpen = login->isVisible();
+                  rename("alter table LoginAway rename to Login");
+                  login->BitBtn2->click();  // 退出(&X)
+              })
+        .Then("TFormSav",
+              [&](QWidget* w) {
+                  grabbedAfterwards = QWidget::keyboardGrabber();
+                  QTest::keyClick(w, Qt::Key_Return);
+              })
+        .Then("TFormlogin", LogIn("收银员", "1111"));
+
+    EXPECT_EQ(lock->exec(), TFormSav::kResultYes);
+    EXPECT_TRUE(loginStayedOpen);
+    EXPECT_EQ(grabbedAfterwards, lock.get()) << "the keys were left free while locked";
+    EXPECT_FALSE(lock->ProgramMustEnd());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "错误");
+    EXPECT_NE(boxes.Shown()[0].text.find("no such table"), std::string::npos) << boxes.Shown()[0].text;
 }
 
 TEST_F(LockScreenTest, TheFifthFailedUnlockEndsTheProgramWithPointerAndKeysBack) {
