@@ -17,6 +17,7 @@
 #include "data/ini_file.h"
 #include "data/station_settings.h"
 #include "platform/ui/guarded_handler.h"
+#include "platform/ui/song_font.h"
 
 namespace pos {
 namespace {
@@ -34,10 +35,7 @@ int PixelHeight(int points) {
 }
 
 QFont PictureFontAt(int points) {
-    QFont font;
-    font.setFamilies({"宋体", "SimSun", "WenQuanYi Zen Hei", "Noto Sans CJK SC"});
-    font.setPixelSize(PixelHeight(points));
-    return font;
+    return SongFont(PixelHeight(points));
 }
 
 // The width the text takes in half-width cells: its length in GBK bytes.

@@ -12,6 +12,7 @@
 #include "access/login_check.h"
 #include "platform/message_boxes.h"
 #include "platform/ui/guarded_handler.h"
+#include "platform/ui/song_font.h"
 
 namespace pos {
 namespace {
@@ -28,10 +29,7 @@ TFormlogin::TFormlogin(data::Connection& sales, MessageBoxes& boxes, QWidget* pa
     setWindowTitle("登陆");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    QFont font = this->font();
-    font.setFamilies({"宋体", "SimSun", "WenQuanYi Zen Hei"});
-    font.setPixelSize(16);
-    setFont(font);
+    setFont(SongFont(16));
 
     Label1 = new QLabel("用户名:", this);
     Label1->setObjectName("Label1");

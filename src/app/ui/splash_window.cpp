@@ -14,7 +14,7 @@
 
 #include "app/startup_texts.h"
 #include "app/ui/progress_bar.h"
-#include "sale/ui/song_font.h"
+#include "platform/ui/song_font.h"
 
 namespace pos {
 namespace {

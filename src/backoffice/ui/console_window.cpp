@@ -32,7 +32,7 @@
 #include "data/station_settings.h"
 #include "platform/message_boxes.h"
 #include "platform/ui/guarded_handler.h"
-#include "sale/ui/song_font.h"
+#include "platform/ui/song_font.h"
 
 namespace pos {
 namespace {

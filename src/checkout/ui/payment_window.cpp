@@ -7,7 +7,7 @@
 
 #include "checkout/settlement.h"
 #include "platform/ui/guarded_handler.h"
-#include "sale/ui/song_font.h"
+#include "platform/ui/song_font.h"
 
 namespace pos {
 namespace {

@@ -1,10 +1,10 @@
 #include "platform/ui/station_application.h"
 
-#include "platform/ui/guarded_handler.h"
-
 #include <exception>
 #include <iostream>
 #include <string>
+
+#include "platform/ui/guarded_handler.h"
 
 namespace pos {
 

@@ -1,12 +1,14 @@
 #include "sale/ui/goods_query_window.h"
-#include "platform/ui/guarded_handler.h"
-#include "platform/ui/read_only_grid.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include "platform/ui/guarded_handler.h"
+#include "platform/ui/read_only_grid.h"
+#include "platform/ui/song_font.h"
 
 namespace pos {
 namespace {
@@ -23,10 +25,7 @@ const char* const kCurrentRowMark = "▶";
 TForm6::TForm6(data::Connection& goods, QWidget* parent) : QDialog(parent), query_(goods) {
     setObjectName("TForm6");
     setWindowTitle("查询商品");
-    QFont font = this->font();
-    font.setFamilies({"宋体", "SimSun", "WenQuanYi Zen Hei"});
-    font.setPixelSize(16);
-    setFont(font);
+    setFont(SongFont(16));
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");

@@ -11,6 +11,7 @@
 #include "platform/printer_device.h"
 #include "platform/ui/guarded_handler.h"
 #include "platform/ui/read_only_grid.h"
+#include "platform/ui/song_font.h"
 #include "sale/sale_desk.h"
 
 namespace pos {
@@ -36,10 +37,7 @@ TFormRead::TFormRead(data::Connection& sales, SaleDesk& desk, const StationSetti
       redrawCashierWindow_(std::move(redrawCashierWindow)) {
     setObjectName("TFormRead");
     setWindowTitle("挂单列表");
-    QFont font = this->font();
-    font.setFamilies({"宋体", "SimSun", "WenQuanYi Zen Hei"});
-    font.setPixelSize(16);
-    setFont(font);
+    setFont(SongFont(16));
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");

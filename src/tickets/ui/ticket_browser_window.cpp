@@ -15,6 +15,7 @@
 #include "common/number_text.h"
 #include "platform/ui/guarded_handler.h"
 #include "platform/ui/read_only_grid.h"
+#include "platform/ui/song_font.h"
 
 namespace pos {
 namespace {
@@ -155,10 +156,7 @@ TFormBrown::TFormBrown(data::Connection& sales, const StationSettings& settings,
     setWindowTitle("单据浏览");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    QFont font = this->font();
-    font.setFamilies({"宋体", "SimSun", "WenQuanYi Zen Hei"});
-    font.setPixelSize(16);
-    setFont(font);
+    setFont(SongFont(16));
 
     Panel1 = NewPanel(this, "Panel1");
     Edit1 = new QLineEdit(Panel1);

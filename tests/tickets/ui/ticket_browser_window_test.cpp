@@ -127,7 +127,8 @@ TEST_F(TicketBrowserWindowTest, LooksAsDesigned) {
     EXPECT_EQ(w.windowTitle(), "单据浏览");
     EXPECT_EQ(w.size(), QSize(621, 428));
     EXPECT_EQ(w.font().pixelSize(), 16);
-    EXPECT_EQ(w.font().families(), (QStringList{"宋体", "SimSun", "WenQuanYi Zen Hei"}));
+    EXPECT_EQ(w.font().families(),
+              (QStringList{"宋体", "SimSun", "WenQuanYi Zen Hei", "Noto Sans CJK SC"}));
     EXPECT_FALSE(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(w.windowFlags() & Qt::WindowSystemMenuHint);
     ASSERT_EQ(test::Child<QFrame>(&w, "Panel1"), w.Panel1);
