@@ -31,6 +31,7 @@
 #include "support/harness_report.h"
 #include "support/station_folder_fixture.h"
 #include "support/vanishing_queue.h"
+#include "support/write_refusal.h"
 #include "tickets/held_tickets.h"
 #include "tickets/ticket_browser.h"
 
@@ -96,23 +97,6 @@ protected:
     void ExpectTicketKept(const std::string& shownNumber, int lines) {
         EXPECT_EQ(desk.Ticket().LineCount(), lines);
         EXPECT_EQ(desk.Screen().ticketNumber, shownNumber);
-    }
-    // The file may not grow beyond one more page from now on.
-    void FillTheSalesFile() {
-        sqlite3* db = folder.Sales().Handle();
-        sqlite3_stmt* raw = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, "pragma page_count", -1, &raw, nullptr), SQLITE_OK);
-        data::StatementHandle stmt(raw);
-        ASSERT_EQ(sqlite3_step(raw), SQLITE_ROW);
-        const int pages = sqlite3_column_int(raw, 0);
-        stmt.reset();
-        const std::string limit = "pragma max_page_count=" + std::to_string(pages + 1);
-        ASSERT_EQ(sqlite3_exec(db, limit.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    }
-    void RoomAgain() {
-        ASSERT_EQ(sqlite3_exec(folder.Sales().Handle(), "pragma max_page_count=1073741823", nullptr,
-                               nullptr, nullptr),
-                  SQLITE_OK);
     }
 
     DateTime now = DateTime::FromCivil(2026, 4, 1, 9, 30, 15);
@@ -198,29 +182,13 @@ TEST_F(FaultTest, APrinterGoneInTheMiddleOfTheReceiptStoresNothing) {
 
 // --- The sales file refusing writes ------------------------------------------
 
-// Full: the file may not grow beyond one more page. Read-only: the connection
-// may not change the file at all, as when its disk is remounted read-only.
-enum class Refusal { Full, ReadOnly };
+using test::Refusal;
 
+// Full: the file may grow by one more page, far less than a long ticket needs.
 class SalesFileRefuses : public FaultTest, public ::testing::WithParamInterface<Refusal> {
 protected:
-    void Refuse() {
-        if (GetParam() == Refusal::Full)
-            FillTheSalesFile();
-        else
-            SetQueryOnly(true);
-    }
-    void Allow() {
-        if (GetParam() == Refusal::Full)
-            RoomAgain();
-        else
-            SetQueryOnly(false);
-    }
-    void SetQueryOnly(bool on) {
-        const std::string sql = std::string("pragma query_only=") + (on ? "1" : "0");
-        ASSERT_EQ(sqlite3_exec(folder.Sales().Handle(), sql.c_str(), nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-    }
+    void Refuse() { test::RefuseWrites(folder.Sales().Handle(), GetParam(), /*roomPages=*/1); }
+    void Allow() { test::AllowWrites(folder.Sales().Handle()); }
 };
 
 TEST_P(SalesFileRefuses, TheSettledTicketStaysOnScreenAndNothingIsStored) {
@@ -302,18 +270,14 @@ public:
         if (refusal == Refusal::Full)
             disk_.emplace();
         else
-            QueryOnly(true);
+            test::RefuseWrites(sales_.Handle(), Refusal::ReadOnly);
     }
     ~DeletionRefusal() {
         if (!disk_)
-            QueryOnly(false);
+            test::AllowWrites(sales_.Handle());
     }
 
 private:
-    void QueryOnly(bool on) {
-        const std::string sql = std::string("pragma query_only=") + (on ? "1" : "0");
-        EXPECT_EQ(sqlite3_exec(sales_.Handle(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    }
     data::Connection& sales_;
     std::optional<FullDisk> disk_;
 };

@@ -32,12 +32,7 @@ TForm6::TForm6(data::Connection& goods, QWidget* parent) : QDialog(parent), quer
     Edit1->setPlaceholderText(kSearchHint);
     Edit1->setToolTip(kSearchHint);
 
-    DBGrid1 = new QTableWidget(0, 3, this);
-    DBGrid1->setObjectName("DBGrid1");
-    DBGrid1->setHorizontalHeaderLabels({"商品名称", "商品编码", "单价"});
-    DBGrid1->setColumnWidth(0, 198);
-    DBGrid1->setColumnWidth(1, 101);
-    DBGrid1->setColumnWidth(2, 113);
+    DBGrid1 = NewTable(this, "DBGrid1", {{"商品名称", 198}, {"商品编码", 101}, {"单价", 113}});
     // Every key belongs to the search box; the list only shows where the pick is.
     MakeFollowingGrid(DBGrid1);
     DBGrid1->verticalHeader()->setVisible(true);

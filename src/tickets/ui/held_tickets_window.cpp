@@ -47,12 +47,7 @@ TFormRead::TFormRead(data::Connection& sales, SaleDesk& desk, const StationSetti
     top->setContentsMargins(4, 4, 4, 4);
     top->addWidget(Edit1);
 
-    DBGrid1 = new QTableWidget(0, 3, this);
-    DBGrid1->setObjectName("DBGrid1");
-    DBGrid1->setHorizontalHeaderLabels({"发票编号", "合计", "日期"});
-    DBGrid1->setColumnWidth(0, 140);
-    DBGrid1->setColumnWidth(1, 72);
-    DBGrid1->setColumnWidth(2, 132);
+    DBGrid1 = NewTable(this, "DBGrid1", {{"发票编号", 140}, {"合计", 72}, {"日期", 132}});
     // Every key belongs to the number box; the list only shows which ticket is current.
     MakeFollowingGrid(DBGrid1);
 

@@ -187,13 +187,14 @@ TFormBrown::TFormBrown(data::Connection& sales, const StationSettings& settings,
     Panel3->setFrameShadow(QFrame::Raised);
 
     Panel4 = NewPanel(this, "Panel4");
-    DBGrid2 = new QTableWidget(0, 7, Panel4);
-    DBGrid2->setObjectName("DBGrid2");
-    DBGrid2->setHorizontalHeaderLabels(
-        {"序号", "商品编码", "品名", "单位", "单价", "数量", "金额"});
-    const int lineWidths[] = {40, 145, 191, 37, 52, 52, 93};
-    for (int c = 0; c < 7; ++c)
-        DBGrid2->setColumnWidth(c, lineWidths[c]);
+    DBGrid2 = NewTable(Panel4, "DBGrid2",
+                       {{"序号", 40},
+                        {"商品编码", 145},
+                        {"品名", 191},
+                        {"单位", 37},
+                        {"单价", 52},
+                        {"数量", 52},
+                        {"金额", 93}});
     MakeReadOnlyGrid(DBGrid2);
     auto* bottom = new QVBoxLayout(Panel4);
     bottom->setContentsMargins(0, 0, 0, 0);

@@ -27,12 +27,12 @@
 #include "checkout/receipt_layout.h"
 #include "checkout/ui/payment_window.h"
 #include "data/query.h"
-#include "data/sqlite_handle.h"
 #include "data/ticket_number.h"
 #include "support/harness_report.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/station_window_fixture.h"
 #include "support/vanishing_queue.h"
+#include "support/write_refusal.h"
 
 namespace pos {
 namespace {
@@ -245,23 +245,12 @@ public:
         fs::remove(folder.File("lpt1"));
         std::ofstream(folder.File("lpt1")).flush();
     }
-    // On the station's own connection to the sales file.
+    // On the station's own connection to the sales file; full leaves no room at all.
     void RefuseWrites(Fault fault) {
-        if (fault == Fault::kSalesReadOnly) {
-            Pragma("pragma query_only=1");
-            return;
-        }
-        sqlite3_stmt* raw = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(SalesHandle(), "pragma page_count", -1, &raw, nullptr),
-                  SQLITE_OK);
-        data::StatementHandle pages(raw);
-        ASSERT_EQ(sqlite3_step(raw), SQLITE_ROW);
-        Pragma("pragma max_page_count=" + std::to_string(sqlite3_column_int(raw, 0)));
+        test::RefuseWrites(SalesHandle(), fault == Fault::kSalesReadOnly ? test::Refusal::ReadOnly
+                                                                         : test::Refusal::Full);
     }
-    void AllowWrites() {
-        Pragma("pragma query_only=0");
-        Pragma("pragma max_page_count=1073741823");
-    }
+    void AllowWrites() { test::AllowWrites(SalesHandle()); }
     void ExpectTheOneErrorBox(const BurstCase& c) {
         const std::vector<std::string> texts = ToldTexts();
         if (c.boxSays == nullptr) {
@@ -274,10 +263,6 @@ public:
 
 private:
     sqlite3* SalesHandle() { return Form().Databases().sales.Handle(); }
-    void Pragma(const std::string& sql) {
-        ASSERT_EQ(sqlite3_exec(SalesHandle(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-            << sql;
-    }
 
     // A window no step expects (a goods search after an empty Enter, say) fails
     // the test and is closed instead of hanging it.
@@ -363,8 +348,9 @@ TEST_P(CashierFault, OneErrorBoxAndEveryTicketWholeOrNotStored) {
     c.retry(*this);
     const std::string printed = folder.PrinterBytes();
     ExpectTheOneErrorBox(c);
-    if (IsPrinterFault(c.fault))
+    if (IsPrinterFault(c.fault)) {
         EXPECT_FALSE(printed.empty());
+    }
     ExpectOutcome(*this, before, c.afterRetry, "after the retry");
     if (queue) {
         // The queue had the start of the very burst that now prints whole, and
