@@ -1,5 +1,7 @@
 #include "checkout/settlement.h"
 
+#include <stdexcept>
+
 #include "checkout/printer_sequences.h"
 #include "checkout/receipt_layout.h"
 #include "common/number_text.h"
@@ -13,9 +15,12 @@
 namespace pos {
 namespace {
 
+// The receipt itself: in settlement mode header and every line, in instant
+// mode the lines the paper does not show yet; then the footer.
 void PrintReceipt(const StationSettings& settings, const std::filesystem::path& workDir,
-                  const CurrentTicket& ticket, const PaymentTexts& texts, const std::string& number,
+                  SaleDesk& desk, const PaymentTexts& texts, const std::string& number,
                   const std::string& settledAt) {
+    const CurrentTicket& ticket = desk.Ticket();
     PrinterDevice port;
     port.Open("lpt1", workDir);
     if (settings.PrintMode == kPrintAtSettlement) {
@@ -25,11 +30,17 @@ void PrintReceipt(const StationSettings& settings, const std::filesystem::path& 
             port.Write(PrintItemLine(line.name, WithoutYuanSign(line.unitPrice), line.quantity,
                                      line.amount, settings.PrinterWidth));
         }
+    } else if (PrintsInstantly(settings)) {
+        desk.PrintLinesAwaitingPaper(port);
     }
     port.Write(PrintFooter(ticket.TicketTotal.Format00(), texts.tendered, texts.change, number,
                            settledAt, settings.PrinterWidth));
     port.Close();
+}
 
+// After the receipt: the paper fed and cut, the next header, the drawer.
+void PrintAfterReceipt(const StationSettings& settings, const std::filesystem::path& workDir) {
+    PrinterDevice port;
     port.Open("lpt1", workDir);
     if (settings.AutoCutPaper)
         FeedAndReset(port, 6);
@@ -43,12 +54,11 @@ void PrintReceipt(const StationSettings& settings, const std::filesystem::path& 
     port.Close();
 }
 
-}  // namespace
-
-bool StoreSettledTicket(data::Connection& sales, const CurrentTicket& ticket,
+// Writes the ticket's rows and the counter inside the open transaction. False
+// when Ticknum has no row for the counter.
+bool WriteSettledTicket(data::Connection& sales, const CurrentTicket& ticket,
                         const PaymentTexts& texts, const data::TicketNumber& number,
                         const std::string& ticketNumber, DateTime settledAt) {
-    data::Transaction transaction(sales);
     AppendTicketHeader(sales, "select top 1 * from maintick",
                        {ticketNumber, ToFloat(texts.due), ToFloat(texts.tendered),
                         ToFloat(texts.change), settledAt});
@@ -62,19 +72,34 @@ bool StoreSettledTicket(data::Connection& sales, const CurrentTicket& ticket,
         held.SetSql("delete * from temptick where 发票编号=:x");
         held.Exec();
     }
-    bool counterSaved = data::SaveTicketCounter(sales, number);
+    return data::SaveTicketCounter(sales, number);
+}
+
+}  // namespace
+
+bool StoreSettledTicket(data::Connection& sales, const CurrentTicket& ticket,
+                        const PaymentTexts& texts, const data::TicketNumber& number,
+                        const std::string& ticketNumber, DateTime settledAt) {
+    data::Transaction transaction(sales);
+    const bool counterSaved =
+        WriteSettledTicket(sales, ticket, texts, number, ticketNumber, settledAt);
     transaction.Commit();
     return counterSaved;
 }
 
 std::optional<std::string> ChangeText(const std::string& due, const std::string& tendered) {
-    auto t = ParseFloat(tendered);
-    auto d = ParseFloat(due);
-    if (!t || !d)
+    // Both must be amounts the station can hold, and so must their difference.
+    auto t = Money::Parse(tendered);
+    auto d = Money::Parse(due);
+    if (!t || !d || !ParseFloat(tendered) || !ParseFloat(due))
         return std::nullopt;
-    if (*t > *d)
-        return (ToMoney(tendered) - ToMoney(due)).Format00();
-    return std::string("0.00");
+    if (*ParseFloat(tendered) <= *ParseFloat(due))
+        return std::string("0.00");
+    try {
+        return (*t - *d).Format00();
+    } catch (const std::out_of_range&) {
+        return std::nullopt;
+    }
 }
 
 SettlementResult SettleTicket(data::Connection& sales, const StationSettings& settings,
@@ -82,29 +107,50 @@ SettlementResult SettleTicket(data::Connection& sales, const StationSettings& se
                               data::TicketNumber& number, PaymentTexts& texts, DateTime now) {
     if (texts.tendered.empty())
         texts.tendered.assign(1, '0');  // (plain assignment trips a false gcc 12 warning)
-    if (settings.TenderMustCover && ToMoney(texts.tendered) - ToMoney(texts.due) < Money()) {
+    // The change printed and stored is always the one of the tender settled,
+    // whatever the window showed last.
+    const std::optional<std::string> change = ChangeText(texts.due, texts.tendered);
+    if (!change)
+        return SettlementResult::TenderNotAnAmount;
+    texts.change = *change;
+    if (settings.TenderMustCover && ToMoney(texts.tendered) < ToMoney(texts.due))
         return SettlementResult::TenderTooSmall;
-    }
     // One time text: printed in the footer and stored, to the second.
     const std::string settledAtText = now.StorageText();
     const DateTime settledAt = *DateTime::Parse(settledAtText);
     const std::string ticketNumber = desk.Screen().ticketNumber;
-    CurrentTicket& ticket = desk.Ticket();
 
-    PrintReceipt(settings, workDir, ticket, texts, ticketNumber, settledAtText);
-
-    bool counterSaved;
-    try {
-        counterSaved = StoreSettledTicket(sales, ticket, texts, number, ticketNumber, settledAt);
-    } catch (const std::exception&) {
-        // Nothing was stored: the ticket stays on screen to be settled again.
-        return SettlementResult::NotStored;
+    // Stored first and committed only once the receipt has printed: a printer
+    // failure undoes the storing, and a storing failure prints nothing.
+    bool counterSaved = false;
+    {
+        std::optional<data::Transaction> transaction;
+        try {
+            transaction.emplace(sales);
+            counterSaved =
+                WriteSettledTicket(sales, desk.Ticket(), texts, number, ticketNumber, settledAt);
+        } catch (const std::exception&) {
+            return SettlementResult::NotStored;
+        }
+        PrintReceipt(settings, workDir, desk, texts, ticketNumber, settledAtText);
+        try {
+            transaction->Commit();
+        } catch (const std::exception&) {
+            return SettlementResult::NotStored;
+        }
     }
 
     desk.EmptyTicket();
     number.counter += 1;
     desk.Screen().ticketNumber = number.Text();
-    return counterSaved ? SettlementResult::Settled : SettlementResult::SettledWithoutCounter;
+    const SettlementResult settled =
+        counterSaved ? SettlementResult::Settled : SettlementResult::SettledWithoutCounter;
+    try {
+        PrintAfterReceipt(settings, workDir);
+    } catch (const PrinterError& e) {
+        throw PrinterFailedAfterSettlement(e, settled);
+    }
+    return settled;
 }
 
 }  // namespace pos

@@ -7,6 +7,7 @@
 #include "common/date_time.h"
 #include "data/station_settings.h"
 #include "data/ticket_number.h"
+#include "platform/printer_device.h"
 
 namespace pos {
 
@@ -23,7 +24,8 @@ struct PaymentTexts {
 };
 
 // The change for a tendered text: the difference when more than due was
-// given, else "0.00". nullopt when either text is not a number.
+// given, else "0.00". nullopt when either text is not an amount the station
+// can hold (not a number, or too large).
 std::optional<std::string> ChangeText(const std::string& due, const std::string& tendered);
 
 class CurrentTicket;
@@ -37,17 +39,29 @@ bool StoreSettledTicket(data::Connection& sales, const CurrentTicket& ticket,
                         const std::string& ticketNumber, DateTime settledAt);
 
 enum class SettlementResult {
+    TenderNotAnAmount,      // nothing printed or stored
     TenderTooSmall,         // nothing printed or stored
     Settled,                // printed, stored, next number shown
-    NotStored,              // printed, but storing failed: the ticket stays on screen
+    NotStored,              // storing failed: the ticket stays on screen
     SettledWithoutCounter,  // stored, but Ticknum has no row: the program must end
 };
 
-// Settles the desk's ticket: the tender check, both printing bursts, storing
-// the ticket (header, lines, the held copy's removal and the counter, all in
-// one transaction), the reset of the ticket and the next number.
-// Printer errors escape as PrinterError before anything is stored; a tendered
-// text that is not a number escapes as ConversionError.
+// The sale is stored and the ticket reset, but what follows the receipt (the
+// feed, the next header, the drawer) did not print: the cashier is told and
+// opens the drawer by hand.
+class PrinterFailedAfterSettlement : public PrinterError {
+public:
+    PrinterFailedAfterSettlement(const PrinterError& cause, SettlementResult settled)
+        : PrinterError(cause), settled(settled) {}
+    SettlementResult settled;  // Settled or SettledWithoutCounter
+};
+
+// Settles the desk's ticket: the tender check, the change of the tender, the
+// receipt and the storing of the ticket (header, lines, the held copy's removal
+// and the counter, in one transaction committed only once the receipt has
+// printed), the reset of the ticket and the next number, then the feed, next
+// header and drawer. A printer error of the receipt escapes as PrinterError
+// with nothing stored; one after it as PrinterFailedAfterSettlement.
 SettlementResult SettleTicket(data::Connection& sales, const StationSettings& settings,
                               const std::filesystem::path& workDir, SaleDesk& desk,
                               data::TicketNumber& number, PaymentTexts& texts, DateTime now);

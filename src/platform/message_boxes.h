@@ -15,6 +15,8 @@ struct Box {
     std::string text;
     BoxIcon icon = BoxIcon::Information;
     BoxButtons buttons = BoxButtons::Ok;
+    // The answer Enter gives to a question.
+    BoxAnswer defaultAnswer = BoxAnswer::Yes;
 };
 
 // The station's message boxes, passed to whoever needs to tell or ask the user,
@@ -28,6 +30,9 @@ public:
 
     // A Yes/No question; any answer but Yes is a no.
     bool Ask(std::string_view caption, std::string_view text, BoxIcon icon = BoxIcon::Question);
+    // A question whose Enter means No: one stray Enter (a scanner reading
+    // twice) must not do what cannot be undone, such as ending the station.
+    bool AskNoByDefault(std::string_view caption, std::string_view text);
     void Inform(std::string_view caption, std::string_view text);
     void Error(std::string_view caption, std::string_view text);
 };

@@ -28,7 +28,8 @@ public:
     int LineCount() const { return static_cast<int>(lines_.size()); }
     bool IsEmpty() const { return lines_.empty(); }
 
-    // Appends the line under the next number, with its profit text.
+    // Appends the line under the next number, with its profit text; it awaits
+    // the paper until marked printed.
     void Add(TicketLine line, std::string profit);
     // Removes the line at the index and renumbers those after it.
     void Remove(std::size_t index);
@@ -38,7 +39,14 @@ public:
     // profits and total stay until the lines are taken with TakeShownLines.
     void ShowLines(std::vector<TicketLine> lines);
     // The lines shown become the ticket's, with these profits, one per line.
+    // They count as printed: a recall prints them.
     void TakeShownLines(std::vector<std::string> profits);
+
+    // Lines added but not yet on the receipt paper (a printer that failed
+    // while printing instantly), in order. They are printed before anything
+    // else of the ticket, so the paper shows every line its total counts.
+    std::vector<std::size_t> LinesAwaitingPaper() const;
+    void MarkPrinted(std::size_t index) { printed_.at(index) = true; }
 
     Money TicketTotal;
     bool RecalledFromHold = false;
@@ -46,6 +54,7 @@ public:
 private:
     std::vector<TicketLine> lines_;
     std::vector<std::string> profits_;
+    std::vector<bool> printed_;  // one per line
 };
 
 // What the next added line takes.

@@ -101,38 +101,47 @@ void SaleDesk::AddLine(const data::Query& goods, const std::optional<std::string
     const bool weightLabel = labelValue && settings_.ScaleLabelFormat == kLabelCarriesWeight;
     const bool priceLabel = labelValue && settings_.ScaleLabelFormat == kLabelCarriesTotalPrice;
 
+    // Everything the line takes is worked out before anything changes: a
+    // quantity or price too large for an amount adds nothing and keeps the
+    // pending line as it is.
+    std::string profit;
+    std::string priceText;
+    std::string quantity = pending_.PendingQuantity;
+    Money amount;
+    Money total;
+    try {
+        // Profit at the quantity as it stood before a weight label replaced it.
+        profit = (salePrice - cost).Times(ToFloat(pending_.PendingQuantity)).ShortText();
+        if (!pending_.ManualPrice.IsZero()) {
+            priceText = pending_.ManualPrice.FormatYuan();
+        } else if (priceLabel) {
+            priceText = ToMoney(*labelValue)
+                            .DividedBy(100)
+                            .Times(std::int64_t{pending_.DiscountPercent})
+                            .DividedBy(100)
+                            .FormatYuan();
+        } else {
+            priceText =
+                salePrice.Times(std::int64_t{pending_.DiscountPercent}).DividedBy(100).FormatYuan();
+        }
+        if (weightLabel)
+            quantity = FormatWeight(ToFloat(*labelValue) / 1000);
+        amount = ToMoney(WithoutYuanSign(priceText)).Times(ToFloat(quantity));
+        total = ticket_.TicketTotal + amount;
+    } catch (const std::out_of_range&) {
+        throw ConversionError(kLineAmountTooLarge);
+    }
+
     screen_.Panel3 = name;
     screen_.Panel5 = unit;
     screen_.Panel6 = goodsId;
-
-    // Profit at the quantity as it stood before a weight label replaced it.
-    std::string profit = (salePrice - cost).Times(ToFloat(pending_.PendingQuantity)).ShortText();
-
-    if (!pending_.ManualPrice.IsZero()) {
-        pending_.PendingPrice = pending_.ManualPrice.FormatYuan();
-    } else if (priceLabel) {
-        pending_.PendingPrice = ToMoney(*labelValue)
-                                    .DividedBy(100)
-                                    .Times(std::int64_t{pending_.DiscountPercent})
-                                    .DividedBy(100)
-                                    .FormatYuan();
-    } else {
-        pending_.PendingPrice =
-            salePrice.Times(std::int64_t{pending_.DiscountPercent}).DividedBy(100).FormatYuan();
-    }
-    if (weightLabel) {
-        pending_.PendingQuantity = FormatWeight(ToFloat(*labelValue) / 1000);
-    }
-
-    const std::string priceText(WithoutYuanSign(pending_.PendingPrice));
-    const Money unitPrice = ToMoney(priceText);
-    const Money amount = unitPrice.Times(ToFloat(pending_.PendingQuantity));
-    const std::string amountText = amount.Format00();
-    ticket_.Add(
-        {"", goodsId, name, unit, unitPrice.FormatYuan(), pending_.PendingQuantity, amountText},
-        profit);
-    ticket_.TicketTotal += amount;
-    screen_.Panel4 = ticket_.TicketTotal.FormatYuan();
+    pending_.PendingPrice = priceText;
+    pending_.PendingQuantity = quantity;
+    ticket_.Add({"", goodsId, name, unit, ToMoney(WithoutYuanSign(priceText)).FormatYuan(),
+                 quantity, amount.Format00()},
+                profit);
+    ticket_.TicketTotal = total;
+    screen_.Panel4 = total.FormatYuan();
 
     // The line is on the ticket now; a printer failure must not leave the
     // pending quantity, discount or price behind for the next line.
@@ -141,8 +150,7 @@ void SaleDesk::AddLine(const data::Query& goods, const std::optional<std::string
         try {
             PrinterDevice port;
             port.Open("lpt1", workDir_);
-            port.Write(PrintItemLine(name, priceText, pending_.PendingQuantity, amountText,
-                                     settings_.PrinterWidth));
+            PrintLinesAwaitingPaper(port);
             port.Close();
         } catch (const PrinterError&) {
             printerFailure = std::current_exception();
@@ -152,6 +160,15 @@ void SaleDesk::AddLine(const data::Query& goods, const std::optional<std::string
     ResetPendingLine();
     if (printerFailure)
         std::rethrow_exception(printerFailure);
+}
+
+void SaleDesk::PrintLinesAwaitingPaper(PrinterDevice& port) {
+    for (std::size_t index : ticket_.LinesAwaitingPaper()) {
+        const TicketLine& line = ticket_.Lines()[index];
+        port.Write(PrintItemLine(line.name, WithoutYuanSign(line.unitPrice), line.quantity,
+                                 line.amount, settings_.PrinterWidth));
+        ticket_.MarkPrinted(index);
+    }
 }
 
 void SaleDesk::SendToDisplay() {
@@ -225,6 +242,9 @@ bool SaleDesk::DeleteLineByNumber(const std::string& numberText) {
             try {
                 PrinterDevice channel;
                 channel.Open("lpt1", workDir_);
+                // The line's own printing comes first: a note must never
+                // take off the paper a line the paper does not show yet.
+                PrintLinesAwaitingPaper(channel);
                 channel.Write(DeletionNote(line.name, line.quantity));
                 channel.Close();
             } catch (const PrinterError&) {
@@ -252,8 +272,11 @@ void SaleDesk::EmptyTicket() {
     pending_.PendingQuantity = "1";
 }
 
-void SaleDesk::ClearAll() {
+void SaleDesk::ClearAll(const std::string& newTicketNumber) {
     EmptyTicket();
+    // A cleared recalled ticket stays held under its own number; a new ticket
+    // must not take that number, or it would be stored twice.
+    screen_.ticketNumber = newTicketNumber;
     PrinterDevice port;
     port.Open("lpt1", workDir_);
     if (settings_.AutoCutPaper)

@@ -17,6 +17,9 @@ namespace pos {
 namespace data {
 class Connection;
 }
+class PrinterDevice;
+
+inline constexpr const char* kLineAmountTooLarge = "数量或单价太大，金额超出范围，此商品未计入！";
 
 // What the cashier window shows besides the list, as texts.
 struct SaleScreen {
@@ -64,12 +67,17 @@ public:
     // Deletes the line whose number is exactly the text. False when none is.
     bool DeleteLineByNumber(const std::string& numberText);
 
-    // Clear-all after the cashier said yes: the ticket emptied, then the paper
-    // fed when cutting is on and the next header printed in instant mode.
-    void ClearAll();
+    // Clear-all after the cashier said yes: the ticket emptied and shown under
+    // the number of a new ticket, then the paper fed when cutting is on and the
+    // next header printed in instant mode.
+    void ClearAll(const std::string& newTicketNumber);
 
     void EmptyTicket();
     void ResetPendingLine();
+
+    // Prints, in order, the ticket's lines that are not on the paper yet, each
+    // marked printed once written; a printer error stops at the line it hit.
+    void PrintLinesAwaitingPaper(PrinterDevice& port);
 
 private:
     void AddLine(const data::Query& goods, const std::optional<std::string>& labelValue);
@@ -85,6 +93,5 @@ private:
     PendingLine pending_;
     SaleScreen screen_;
 };
-
 
 }  // namespace pos

@@ -7,7 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <functional>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "checkout/printer_sequences.h"
@@ -212,12 +216,54 @@ TEST_F(SettlementTest, AnUnpluggedPrinterStoresNothingAndKeepsTheTicket) {
     EXPECT_EQ(desk.Screen().ticketNumber, "0000000000001");
 }
 
-TEST_F(SettlementTest, ATenderThatIsNotANumberStopsBeforeStoring) {
+TEST_F(SettlementTest, ATenderThatIsNotAnAmountStopsBeforePrintingOrStoring) {
     settings.TenderMustCover = false;
     ThreeLines();
-    EXPECT_THROW(Settle("abc"), ConversionError);
+    for (const char* tendered : {"abc", "-", "1e17", "999999999999999", "99999999999999999999"}) {
+        EXPECT_EQ(Settle(tendered), SettlementResult::TenderNotAnAmount) << tendered;
+    }
+    EXPECT_EQ(folder.PrinterBytes(), "");
     EXPECT_EQ(Count("select * from maintick"), 0);
     EXPECT_EQ(desk.Ticket().LineCount(), 3);
+}
+
+// The change the window showed last may be of a tender since deleted or changed.
+TEST_F(SettlementTest, TheChangeStoredAndPrintedIsTheOneOfTheTenderSettled) {
+    settings.TenderMustCover = false;
+    ThreeLines();
+    texts = {"19.00", "", "81.00"};  // 100 typed, then deleted
+    ASSERT_EQ(SettleTicket(folder.Sales(), settings, folder.Dir(), desk, number, texts, now),
+              SettlementResult::Settled);
+    EXPECT_EQ(texts.change, "0.00");
+    data::Query head(folder.Sales());
+    head.SetSql("select * from maintick");
+    head.Open();
+    EXPECT_EQ(head.FieldByName("找零").AsMoney(), Money());
+    EXPECT_EQ(head.FieldByName("实收").AsMoney(), Money());
+    EXPECT_NE(folder.PrinterBytes().find(
+                  PrintFooter("19.00", "0", "0.00", "0000000000001", "2026-04-01 09:30:15", "32")),
+              std::string::npos);
+}
+
+TEST(ChangeText, IsTheDifferenceOfAmountsTheStationCanHold) {
+    struct Case {
+        const char* due;
+        const char* tendered;
+        std::optional<std::string> change;
+    } cases[] = {
+        {"25.50", "30", "4.50"},
+        {"25.50", "3", "0.00"},
+        {"25.50", "25.50", "0.00"},
+        {"-5", "0", "5.00"},
+        {"25.50", "x", std::nullopt},
+        {"25.50", "-", std::nullopt},
+        {"25.50", "999999999999999", std::nullopt},  // too large for an amount
+        {"25.50", "1e17", std::nullopt},
+        {"-900000000000000", "900000000000000", std::nullopt},  // so is the difference
+        {"25.50", "99999999999999", "99999999999973.50"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChangeText(c.due, c.tendered), c.change) << c.due << " " << c.tendered;
 }
 
 TEST_F(SettlementTest, AFailedStoreLeavesNoHalfTicketAndKeepsItOnScreen) {
@@ -229,11 +275,94 @@ TEST_F(SettlementTest, AFailedStoreLeavesNoHalfTicketAndKeepsItOnScreen) {
               SQLITE_OK);
     folder.Sales().SchemaChanged();
     EXPECT_EQ(Settle("30"), SettlementResult::NotStored);
+    // Stored before printing: no receipt for a sale that is not kept.
+    EXPECT_EQ(folder.PrinterBytes(), "");
     EXPECT_EQ(Count("select * from maintick"), 0);
     EXPECT_EQ(Count("select * from tick"), 0);
     EXPECT_EQ(desk.Ticket().LineCount(), 3);
     EXPECT_EQ(desk.Screen().ticketNumber, "0000000000001");
     EXPECT_EQ(data::LoadNextTicketNumber(folder.Sales())->Text(), "0000000000001");
+}
+
+// Runs `act` when the sales file commits, after the receipt has printed;
+// a true result turns the commit into a rollback.
+class AtCommit {
+public:
+    AtCommit(data::Connection& sales, std::function<bool()> act)
+        : sales_(sales), act_(std::move(act)) {
+        sqlite3_commit_hook(sales_.Handle(), &AtCommit::Hook, this);
+    }
+    ~AtCommit() { sqlite3_commit_hook(sales_.Handle(), nullptr, nullptr); }
+
+private:
+    static int Hook(void* self) { return static_cast<AtCommit*>(self)->act_() ? 1 : 0; }
+    data::Connection& sales_;
+    std::function<bool()> act_;
+};
+
+TEST_F(SettlementTest, APrinterFailingAfterTheReceiptLeavesTheSaleStoredAndSaysSo) {
+    settings.AutoCutPaper = true;
+    settings.DrawerInUse = true;
+    ThreeLines();
+    std::string atCommit;
+    {
+        AtCommit unplug(folder.Sales(), [&] {
+            atCommit = folder.PrinterBytes();
+            fs::rename(folder.File("lpt1"), folder.File("lpt1.off"));
+            fs::create_directory(folder.File("lpt1"));  // cannot be written
+            return false;
+        });
+        try {
+            Settle("30");
+            ADD_FAILURE() << "the printer failure was not reported";
+        } catch (const PrinterFailedAfterSettlement& e) {
+            EXPECT_EQ(e.settled, SettlementResult::Settled);
+        }
+    }
+    // The receipt had printed whole when the sale was committed.
+    const std::string footer =
+        PrintFooter("19.00", "30", "11.00", "0000000000001", "2026-04-01 09:30:15", "32");
+    ASSERT_GE(atCommit.size(), footer.size());
+    EXPECT_EQ(atCommit.substr(atCommit.size() - footer.size()), footer);
+    EXPECT_EQ(test::ReadFileBytes(folder.File("lpt1.off")), atCommit);  // nothing after it
+    EXPECT_EQ(Count("select * from maintick"), 1);
+    EXPECT_EQ(Count("select * from tick"), 3);
+    EXPECT_EQ(desk.Ticket().LineCount(), 0);
+    EXPECT_EQ(desk.Screen().ticketNumber, "0000000000002");
+    EXPECT_EQ(data::LoadNextTicketNumber(folder.Sales())->Text(), "0000000000002");
+}
+
+TEST_F(SettlementTest, ACommitThatFailsAfterTheReceiptStoresNothingAndKeepsTheTicket) {
+    ThreeLines();
+    {
+        AtCommit refuse(folder.Sales(), [] { return true; });
+        EXPECT_EQ(Settle("30"), SettlementResult::NotStored);
+    }
+    EXPECT_EQ(Count("select * from maintick"), 0);
+    EXPECT_EQ(Count("select * from tick"), 0);
+    EXPECT_EQ(desk.Ticket().LineCount(), 3);
+    EXPECT_EQ(desk.Screen().ticketNumber, "0000000000001");
+    // Once the file takes it again, the same ticket settles.
+    EXPECT_EQ(Settle("30"), SettlementResult::Settled);
+    EXPECT_EQ(Count("select * from maintick"), 1);
+}
+
+TEST_F(SettlementTest, InInstantModeLinesThePrinterMissedPrintBeforeTheFooter) {
+    settings.PrintMode = "即时打印";
+    Scan("A");
+    fs::rename(folder.File("lpt1"), folder.File("lpt1.off"));
+    fs::create_directory(folder.File("lpt1"));
+    desk.Screen().codeField = "B";
+    EXPECT_THROW(desk.ResolveGoodsCode(windows), PrinterError);
+    fs::remove(folder.File("lpt1"));
+    fs::rename(folder.File("lpt1.off"), folder.File("lpt1"));
+    const std::string before = folder.PrinterBytes();
+    ASSERT_EQ(Settle("20"), SettlementResult::Settled);
+    const std::string header = PrintHeader("32", "恒远超市", "人民路88号", "88886666");
+    EXPECT_EQ(folder.PrinterBytes().substr(before.size()),
+              PrintItemLine("牛奶", "12.50", "1", "12.50", "32") +
+                  PrintFooter("15.00", "20", "5.00", "0000000000001", "2026-04-01 09:30:15", "32") +
+                  header);
 }
 
 TEST_F(SettlementTest, WithoutACounterRowTheTicketIsStoredAndTheProgramMustEnd) {

@@ -306,6 +306,59 @@ TEST_F(SaleDeskTest, AnUnpluggedPrinterKeepsTheLineAndResetsThePendingLine) {
     EXPECT_EQ(desk.Screen().codeField, "");
 }
 
+// A line the printer missed stays in the total, so it must reach the paper:
+// before the next line, or before a deletion note.
+TEST_F(SaleDeskTest, LinesThePrinterMissedArePrintedInOrderAtTheNextPrint) {
+    settings.PrintMode = "即时打印";
+    Enter("6901000000001");
+    const std::string first = folder.PrinterBytes();
+    fs::rename(folder.File("lpt1"), folder.File("lpt1.off"));
+    fs::create_directory(folder.File("lpt1"));  // cannot be written
+    for (const char* code : {"P099", "P025"}) {
+        desk.Screen().codeField = code;
+        EXPECT_THROW(desk.ResolveGoodsCode(windows), PrinterError);
+    }
+    ASSERT_EQ(desk.Ticket().LineCount(), 3);
+    EXPECT_EQ(desk.Ticket().LinesAwaitingPaper(), (std::vector<std::size_t>{1, 2}));
+    fs::remove(folder.File("lpt1"));
+    fs::rename(folder.File("lpt1.off"), folder.File("lpt1"));
+
+    Enter("P100");
+    const std::string missed = PrintItemLine("口香糖", "0.99", "1", "0.99", "32") +
+                               PrintItemLine("火柴", "0.25", "1", "0.25", "32");
+    EXPECT_EQ(folder.PrinterBytes(),
+              first + missed + PrintItemLine("纸巾", "1.00", "1", "1.00", "32"));
+    EXPECT_TRUE(desk.Ticket().LinesAwaitingPaper().empty());
+
+    // Missed again, then deleted: the paper shows the line before its deletion.
+    fs::rename(folder.File("lpt1"), folder.File("lpt1.off"));
+    fs::create_directory(folder.File("lpt1"));
+    desk.Screen().codeField = "6901000000001";
+    EXPECT_THROW(desk.ResolveGoodsCode(windows), PrinterError);
+    fs::remove(folder.File("lpt1"));
+    fs::rename(folder.File("lpt1.off"), folder.File("lpt1"));
+    const std::string before = folder.PrinterBytes();
+    EXPECT_TRUE(desk.DeleteLineByNumber("1"));
+    EXPECT_EQ(
+        folder.PrinterBytes().substr(before.size()),
+        PrintItemLine("可口可乐", "10.00", "1", "10.00", "32") + DeletionNote("可口可乐", "1"));
+    EXPECT_TRUE(desk.Ticket().LinesAwaitingPaper().empty());
+}
+
+TEST_F(SaleDeskTest, ALineTooLargeForAnAmountAddsNothingAndSaysSoInChinese) {
+    desk.ApplyInput(InputQuestion::Quantity, "9000000000000000");  // fits "0.###", not an amount
+    desk.Screen().codeField = "6901000000001";
+    try {
+        desk.ResolveGoodsCode(windows);
+        ADD_FAILURE() << "the line was added";
+    } catch (const ConversionError& e) {
+        EXPECT_STREQ(e.what(), kLineAmountTooLarge);
+    }
+    EXPECT_EQ(desk.Ticket().LineCount(), 0);
+    EXPECT_EQ(desk.Ticket().TicketTotal, Money());
+    EXPECT_EQ(desk.Pending().PendingQuantity, "9000000000000000");
+}
+
 TEST_F(SaleDeskTest, TheDrawerCommandSendsItsFiveBytesAndAddsNothing) {
     Enter("6901000000001");
     Enter("888");
@@ -356,7 +409,7 @@ TEST_F(SaleDeskTest, ClearAllInSettlementModeFeedsAndResetsOnly) {
     Enter("6901000000001");
     desk.ApplyInput(InputQuestion::Discount, "70");
     desk.ApplyInput(InputQuestion::Quantity, "5");
-    desk.ClearAll();
+    desk.ClearAll("0000000000007");
     EXPECT_EQ(folder.PrinterBytes(), std::string(6, '\n') + "\x1b@");
     EXPECT_EQ(desk.Ticket().LineCount(), 0);
     EXPECT_TRUE(desk.Ticket().LineProfits().empty());
@@ -368,7 +421,7 @@ TEST_F(SaleDeskTest, ClearAllInSettlementModeFeedsAndResetsOnly) {
 TEST_F(SaleDeskTest, ClearAllInInstantModePrintsTheNextHeader) {
     settings.PrintMode = "即时打印";
     settings.CompanyName = "恒远超市";
-    desk.ClearAll();
+    desk.ClearAll("0000000000007");
     EXPECT_EQ(folder.PrinterBytes(), PrintHeader32("恒远超市", "", ""));
 }
 
@@ -434,6 +487,17 @@ TEST(LineInput, ValidationLeavesOnlyWhatTheLineCanTake) {
         {InputQuestion::UnitPrice, "x", "0.00"},
         {InputQuestion::UnitPrice, "", "0.00"},
         {InputQuestion::UnitPrice, "2.675", "2.68"},
+        // Numbers the station cannot hold are no numbers there.
+        {InputQuestion::Quantity, "1e17", "1"},
+        {InputQuestion::Quantity, "12345678901234567", "1"},
+        {InputQuestion::Quantity, "-1e300", "1"},
+        {InputQuestion::Quantity, "1e400", "1"},
+        {InputQuestion::Discount, "1e17", "100"},
+        {InputQuestion::Discount, "12345678901234567", "100"},
+        {InputQuestion::UnitPrice, "1e17", "0.00"},
+        {InputQuestion::UnitPrice, "12345678901234567", "0.00"},
+        {InputQuestion::UnitPrice, "999999999999999", "0.00"},
+        {InputQuestion::UnitPrice, "99999999999999", "99999999999999.00"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ValidateInput(c.question, c.typed), c.left)

@@ -496,7 +496,7 @@ void TFormCpos::showEvent(QShowEvent* event) {
 }
 
 void TFormCpos::done(int result) {
-    if (!boxes_.Ask("退出", "确定退出吗？"))
+    if (!boxes_.AskNoByDefault("退出", "确定退出吗？"))
         return;
     leaving_ = true;
     QDialog::done(result);

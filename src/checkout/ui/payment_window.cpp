@@ -112,14 +112,16 @@ void TForm2::Edit2KeyUp(int key) {
 }
 
 void TForm2::RecalculateChange() {
-    const QString tendered = Edit2->text();
+    QString tendered = Edit2->text();
+    // An empty field settles as "0", so its change is shown; a lone "-" is a
+    // negative amount being started and shows the same until it is one.
     if (tendered.isEmpty() || tendered == "-")
-        return;  // a negative amount being started
+        tendered = "0";
     auto change = ChangeText(Edit1->text().toStdString(), tendered.toStdString());
     if (change) {
         Edit3->setText(QString::fromStdString(*change));
     } else {
-        // Not a number: the key is undone without a word.
+        // Not an amount the station can hold: the key is undone without a word.
         Edit2->setText(lastTenderText_);
     }
 }

@@ -37,7 +37,8 @@ BoxAnswer QtMessageBoxes::Show(const Box& box) {
         // The station speaks Chinese whatever translations the system has.
         dialog.button(QMessageBox::Yes)->setText("是(&Y)");
         dialog.button(QMessageBox::No)->setText("否(&N)");
-        dialog.setDefaultButton(QMessageBox::Yes);
+        dialog.setDefaultButton(box.defaultAnswer == BoxAnswer::No ? QMessageBox::No
+                                                                   : QMessageBox::Yes);
         dialog.setEscapeButton(QMessageBox::No);
         return dialog.exec() == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No;
     }

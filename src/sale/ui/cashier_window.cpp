@@ -557,10 +557,21 @@ bool TForm1::SettleFromPaymentWindow() {
     ShowDeskAfter show(this);
     PaymentTexts texts{payment_->Edit1->text().toStdString(), payment_->Edit2->text().toStdString(),
                        payment_->Edit3->text().toStdString()};
-    SettlementResult result =
-        SettleTicket(databases_.sales, settings_, env_.workDir, *desk_, ticket_, texts, env_.now());
+    SettlementResult result;
+    try {
+        result = SettleTicket(databases_.sales, settings_, env_.workDir, *desk_, ticket_, texts,
+                              env_.now());
+    } catch (const PrinterFailedAfterSettlement& e) {
+        // The sale is stored: this window must not settle it again.
+        env_.boxes->Error("错误", e.what());
+        result = e.settled;
+    }
     payment_->Edit2->setText(Q(texts.tendered));
+    payment_->Edit3->setText(Q(texts.change));
     switch (result) {
+        case SettlementResult::TenderNotAnAmount:
+            env_.boxes->Error("错误", "\"" + texts.tendered + "\" 不是有效的金额");
+            return false;
         case SettlementResult::TenderTooSmall:
             env_.boxes->Error("错误", "实收不能少于应收！请按ESC键取消信息");
             return false;
@@ -635,7 +646,7 @@ void TForm1::ClearAllQuestion() {
         return;
     }
     ShowDeskAfter show(this);
-    desk_->ClearAll();
+    desk_->ClearAll(ticket_.Text());
     Edit1->setFocus();
 }
 
@@ -658,7 +669,7 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (!env_.boxes->Ask("退出", "是否退出此程序?")) {
+    if (!env_.boxes->AskNoByDefault("退出", "是否退出此程序?")) {
         event->ignore();
         EmptyCodeField();
         return;

@@ -518,6 +518,7 @@ TEST_P(ConsoleExitTest, AsksFirstNoStaysYesLeavesWithTheRoutesResult) {
         EXPECT_EQ(box.text, "确定退出吗？");
         EXPECT_EQ(box.icon, BoxIcon::Question);
         EXPECT_EQ(box.buttons, BoxButtons::YesNo);
+        EXPECT_EQ(box.defaultAnswer, BoxAnswer::No);
     }
 }
 

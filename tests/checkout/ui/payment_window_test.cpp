@@ -83,6 +83,50 @@ TEST_F(PaymentWindowTest, TooLittleIsRefusedAndEscKeepsTheTicket) {
     EXPECT_EQ(pay->Edit2->text(), "0");
 }
 
+// Stored and printed is the change of the tender settled, never one the
+// field showed for a tender since deleted.
+class TenderMayFallShortTest : public PaymentWindowTest {
+protected:
+    void SetUp() override {
+        SetSetting("INALL", "Pay", "是");  // a tender below the amount due settles
+        PaymentWindowTest::SetUp();
+    }
+};
+
+TEST_F(TenderMayFallShortTest, ADeletedTenderLeavesNoStaleChange) {
+    pay->Edit2->clear();
+    TypeText(pay->Edit2, "100");
+    EXPECT_EQ(pay->Edit3->text(), "95.00");
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(pay->Edit2, Qt::Key_Backspace);
+    EXPECT_EQ(pay->Edit3->text(), "0.00");
+    QTest::keyClick(pay->Edit2, Qt::Key_Return);
+    ASSERT_EQ(Count("maintick"), 1);
+    data::Query head(folder.Sales());
+    head.SetSql("select * from maintick");
+    head.Open();
+    EXPECT_EQ(head.FieldByName("找零").AsMoney(), Money());
+    EXPECT_EQ(head.FieldByName("实收").AsMoney(), Money());
+    EXPECT_EQ(folder.PrinterBytes().find("95.00"), std::string::npos);
+    EXPECT_EQ(pay->Edit3->text(), "0.00");
+}
+
+// A number too large for an amount is undone like a letter, without a box.
+TEST_F(PaymentWindowTest, ATenderTooLargeForAnAmountIsUndoneSilently) {
+    pay->Edit2->clear();
+    TypeText(pay->Edit2, "99999999999999");
+    EXPECT_EQ(pay->Edit3->text(), "99999999999994.00");
+    TypeText(pay->Edit2, "9");
+    EXPECT_EQ(pay->Edit2->text(), "99999999999999");
+    pay->Edit2->clear();
+    TypeText(pay->Edit2, "-999999999999999");
+    EXPECT_EQ(pay->Edit2->text(), "-99999999999999");
+    TypeText(pay->Edit2, "e3");
+    EXPECT_EQ(pay->Edit2->text(), "-99999999999999");
+    EXPECT_TRUE(boxes.Shown().empty()) << BoxTexts().front();
+    EXPECT_EQ(Count("maintick"), 0);
+}
+
 }  // namespace
 }  // namespace pos
 

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -38,6 +40,35 @@ TEST(QtMessageBoxes, AQuestionShowsYesAndNoAndEscapeMeansNo) {
 
     WhenBoxShows([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
     EXPECT_TRUE(boxes.Ask("删除", "删除该记录吗?"));
+}
+
+// Enter takes the default button; Y and N answer by their mnemonics.
+TEST(QtMessageBoxes, AQuestionThatDefaultsToNoTakesEnterAsNoAndStillTakesYAndN) {
+    struct Case {
+        const char* name;
+        bool noByDefault;
+        Qt::Key key;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"Enter, default No", true, Qt::Key_Return, false},
+        {"keypad Enter, default No", true, Qt::Key_Enter, false},
+        {"Y, default No", true, Qt::Key_Y, true},
+        {"N, default No", true, Qt::Key_N, false},
+        {"Enter, default Yes", false, Qt::Key_Return, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QtMessageBoxes boxes;
+        WhenBoxShows([&c](QMessageBox* box) {
+            EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()),
+                      box->button(c.noByDefault ? QMessageBox::No : QMessageBox::Yes));
+            QTest::keyClick(box, c.key);
+        });
+        const bool answer = c.noByDefault ? boxes.AskNoByDefault("退出", "是否退出此程序?")
+                                          : boxes.Ask("退出", "是否退出此程序?");
+        EXPECT_EQ(answer, c.expected);
+    }
 }
 
 TEST(QtMessageBoxes, AnErrorShowsOneOkButtonAndTheErrorIcon) {

@@ -110,6 +110,28 @@ TEST_F(CashierWindowTest, FunctionKeysSetQuantityDiscountAndPrice) {
     EXPECT_EQ(Row(1)[4], "￥8.80");
 }
 
+// Numbers the station cannot hold get the dialog's default, like any text
+// that is no number, and never an error box.
+TEST_F(CashierWindowTest, NumbersTooLargeForTheStationTakeTheDialogsDefault) {
+    struct Case {
+        Qt::Key key;
+        const char* typed;
+    } cases[] = {{Qt::Key_F2, "1e17"},
+                 {Qt::Key_F2, "12345678901234567"},
+                 {Qt::Key_F5, "12345678901234567"},
+                 {Qt::Key_F9, "1e17"},
+                 {Qt::Key_F9, "999999999999999"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Answer("TForm3", c.typed, [&] { QTest::keyClick(code, c.key); });
+    }
+    EXPECT_EQ(Form().Edit2->text(), "1");
+    EXPECT_EQ(Form().Panel8->text(), "100");
+    Scan("100001");
+    EXPECT_EQ(Row(0), (QStringList{"1", "100001", "可口可乐 小装", "瓶", "￥2.50", "1", "2.50"}));
+    EXPECT_TRUE(boxes.Shown().empty()) << BoxTexts().front();
+}
+
 TEST_F(CashierWindowTest, TheInputWindowRefusesTheCloseButtonAndEscChangesNothing) {
     ModalScript script;
     script.Then("TForm3", [](QWidget* w) {
@@ -202,6 +224,8 @@ TEST_F(CashierWindowTest, ZeroAsksToLeaveAndNoKeepsEverything) {
     boxes.QueueAnswer(BoxAnswer::No);
     Scan("0");
     EXPECT_EQ(BoxTexts().back(), "是否退出此程序?");
+    // A second Enter (a scanner reading twice) must not end the sale.
+    EXPECT_EQ(boxes.Shown().back().defaultAnswer, BoxAnswer::No);
     EXPECT_TRUE(Form().isVisible());
     EXPECT_EQ(Rows(), 1);
     EXPECT_EQ(code->text(), "");

@@ -86,6 +86,43 @@ TEST_F(HoldAndRecallTest, AHeldTicketIsSettledUnderItsNumberLeavingAGap) {
     EXPECT_EQ(data::LoadNextTicketNumber(folder.Sales())->Text(), "0000000000004");
 }
 
+TEST_F(HoldAndRecallTest, AClearedRecalledTicketStaysHeldAndLendsNoNumberToTheNext) {
+    TypeAndEnter(code, "100001");
+    Menu('7');  // ticket 1 held; 2 is the new ticket
+    ModalScript recall;
+    recall.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '8'); })
+        .Then("TFormRead", [](QWidget* w) {
+            QTest::keyClick(test::Child<QLineEdit>(w, "Edit1"), Qt::Key_Return);
+        });
+    QTest::keyClick(code, '.');
+    ASSERT_EQ(Form().Label12->text(), "0000000000001");
+
+    boxes.QueueAnswer(BoxAnswer::Yes);
+    QTest::keyClick(code, Qt::Key_Escape);  // clear-all
+    EXPECT_EQ(Form().Label12->text(), "0000000000002");
+    EXPECT_EQ(Count("tempMtick"), 1);  // still held
+
+    TypeAndEnter(code, "100002");
+    Pay("20");
+    EXPECT_EQ(Stored(), std::vector<std::string>{"0000000000002"});
+
+    ModalScript again;
+    again.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '8'); })
+        .Then("TFormRead", [](QWidget* w) {
+            auto* box = test::Child<QLineEdit>(w, "Edit1");
+            EXPECT_EQ(box->text(), "0000000000001");
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+    QTest::keyClick(code, '.');
+    ASSERT_EQ(Form().Label12->text(), "0000000000001");
+    Pay("20");
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"0000000000002", "0000000000001"}));
+    EXPECT_EQ(Count("tempMtick"), 0);
+    for (const Box& box : boxes.Shown())
+        EXPECT_NE(box.text, "保存失败!");
+    EXPECT_EQ(Form().ListView1->topLevelItemCount(), 0);
+}
+
 }  // namespace
 }  // namespace pos
 
