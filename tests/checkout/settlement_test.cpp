@@ -21,6 +21,7 @@
 #include "data/query.h"
 #include "platform/printer_device.h"
 #include "sale/sale_desk.h"
+#include "support/at_commit.h"
 #include "support/station_folder_fixture.h"
 
 namespace pos {
@@ -284,29 +285,13 @@ TEST_F(SettlementTest, AFailedStoreLeavesNoHalfTicketAndKeepsItOnScreen) {
     EXPECT_EQ(data::LoadNextTicketNumber(folder.Sales())->Text(), "0000000000001");
 }
 
-// Runs `act` when the sales file commits, after the receipt has printed;
-// a true result turns the commit into a rollback.
-class AtCommit {
-public:
-    AtCommit(data::Connection& sales, std::function<bool()> act)
-        : sales_(sales), act_(std::move(act)) {
-        sqlite3_commit_hook(sales_.Handle(), &AtCommit::Hook, this);
-    }
-    ~AtCommit() { sqlite3_commit_hook(sales_.Handle(), nullptr, nullptr); }
-
-private:
-    static int Hook(void* self) { return static_cast<AtCommit*>(self)->act_() ? 1 : 0; }
-    data::Connection& sales_;
-    std::function<bool()> act_;
-};
-
 TEST_F(SettlementTest, APrinterFailingAfterTheReceiptLeavesTheSaleStoredAndSaysSo) {
     settings.AutoCutPaper = true;
     settings.DrawerInUse = true;
     ThreeLines();
     std::string atCommit;
     {
-        AtCommit unplug(folder.Sales(), [&] {
+        test::AtCommit unplug(folder.Sales(), [&] {
             atCommit = folder.PrinterBytes();
             fs::rename(folder.File("lpt1"), folder.File("lpt1.off"));
             fs::create_directory(folder.File("lpt1"));  // cannot be written
@@ -335,7 +320,7 @@ TEST_F(SettlementTest, APrinterFailingAfterTheReceiptLeavesTheSaleStoredAndSaysS
 TEST_F(SettlementTest, ACommitThatFailsAfterTheReceiptStoresNothingAndKeepsTheTicket) {
     ThreeLines();
     {
-        AtCommit refuse(folder.Sales(), [] { return true; });
+        test::AtCommit refuse(folder.Sales(), [] { return true; });
         EXPECT_EQ(Settle("30"), SettlementResult::NotStored);
     }
     EXPECT_EQ(Count("select * from maintick"), 0);

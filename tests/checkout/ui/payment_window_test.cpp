@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include <filesystem>
 
 #include "checkout/ui/payment_window.h"
 #include "data/query.h"
+#include "support/at_commit.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/station_window_fixture.h"
 
@@ -109,6 +111,34 @@ TEST_F(TenderMayFallShortTest, ADeletedTenderLeavesNoStaleChange) {
     EXPECT_EQ(head.FieldByName("实收").AsMoney(), Money());
     EXPECT_EQ(folder.PrinterBytes().find("95.00"), std::string::npos);
     EXPECT_EQ(pay->Edit3->text(), "0.00");
+}
+
+// The feed, next header and drawer come after the sale is stored: when only
+// they fail, the sale stays stored, the cashier is told, and another Enter
+// settles nothing more.
+TEST_F(PaymentWindowTest, APrinterFailingAfterTheReceiptKeepsTheSaleAndSettlesOnce) {
+    const std::filesystem::path printer = folder.File("lpt1");
+    std::string receipt;
+    {
+        test::AtCommit unplug(Form().Databases().sales, [&] {
+            receipt = folder.PrinterBytes();
+            std::filesystem::remove(printer);  // a directory in its place cannot be written
+            std::filesystem::create_directory(printer);
+            return false;
+        });
+        pay->Edit2->clear();
+        TypeAndEnter(pay->Edit2, "10");
+    }
+    EXPECT_NE(receipt.find("0000000000001"), std::string::npos);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "错误");
+    EXPECT_EQ(Count("maintick"), 1);
+    EXPECT_EQ(Count("tick"), 2);
+    EXPECT_EQ(Form().ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(Form().Label12->text(), "0000000000002");
+    EXPECT_EQ(pay->Edit3->text(), "5.00");
+    QTest::keyClick(pay->Edit2, Qt::Key_Return);
+    EXPECT_EQ(Count("maintick"), 1);
 }
 
 // A number too large for an amount is undone like a letter, without a box.
