@@ -142,17 +142,26 @@ ScanResult GoodsInitialisation::Scan(const std::string& scanned) {
     return result;
 }
 
-void GoodsInitialisation::Finish(bool replace) {
+bool GoodsInitialisation::Finish(bool replace) {
+    data::Connection& goods = databases_.goods;
+    bool replaced = false;
     try {
-        AllOrNothing(databases_.goods, [&] {
-            if (replace) {
+        AllOrNothing(goods, [&] {
+            // A start that failed, or a file copied in by hand, may have left
+            // the initialisation marked without its tables.
+            const bool scanCopied = goods.TableExists("TempGoods");
+            const bool barcodesCopied = goods.TableExists("TempGoodsList");
+            if (replace && scanCopied && barcodesCopied) {
                 Exec("drop table Goods");
                 Exec("drop table GoodsIDList");
                 Exec("select * into Goods from TempGoods");
                 Exec("select * into GoodsIDList from TempGoodsList");
+                replaced = true;
             }
-            Exec("drop table TempGoods");
-            Exec("drop table TempGoodslist");
+            if (scanCopied)
+                Exec("drop table TempGoods");
+            if (barcodesCopied)
+                Exec("drop table TempGoodslist");
         });
     } catch (...) {
         // The scan is still in the working tables: the initialisation goes on,
@@ -165,8 +174,9 @@ void GoodsInitialisation::Finish(bool replace) {
         throw;
     }
     // The result set's rows stood for rows of the goods file that is gone.
-    if (replace)
+    if (replaced)
         maintenance_.CloseResults();
+    return replaced;
 }
 
 }  // namespace pos

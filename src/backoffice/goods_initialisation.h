@@ -13,6 +13,8 @@ struct StationDatabases;
 
 inline constexpr const char* kScannedGoodsUnknown = "找不到此商品,请增加此商品后，在扫描进去!";
 inline constexpr const char* kScannedGoodsCopied = "已存在此商品编号！";
+inline constexpr const char* kNoScanToReplaceWith =
+    "没有找到扫描的商品数据，现在的商品数据库没有被替换。";
 inline constexpr const char* kReplaceGoodsFileQuestion =
     "是否用你刚刚扫描的商品的数据库替换现在的数据库？";
 
@@ -41,18 +43,21 @@ public:
     // Stores the flag in the first UTemp row; nothing without a row.
     void StoreUseTemp(bool useTemp);
 
-    // Marks an initialisation as under way and makes the two empty working
-    // tables, shaped like the goods tables (both or neither).
+    // Makes the two empty working tables, shaped like the goods tables (both
+    // or neither), then marks an initialisation as under way. On a failure
+    // nothing is marked.
     void Start();
     // The goods item whose main barcode or number is the scanned text (the
     // goods key of a scale label) becomes the current row of the result set and
     // is copied once, with all its extra barcodes, in one transaction.
     ScanResult Scan(const std::string& scanned);
     // With `replace`, Goods and GoodsIDList become the working tables' copies;
-    // in any case the working tables go. All of it is one transaction: a
-    // failure leaves the old goods file whole, keeps the scan, and marks the
-    // initialisation as under way again before the error is passed on.
-    void Finish(bool replace);
+    // in any case the working tables that exist go. All of it is one
+    // transaction: a failure leaves the old goods file whole, keeps the scan,
+    // and marks the initialisation as under way again before the error is
+    // passed on. True when the goods file was replaced; without both working
+    // tables there is nothing to replace it with, and it stays.
+    bool Finish(bool replace);
 
 private:
     void Exec(const char* statement);

@@ -201,6 +201,52 @@ TEST_F(GoodsInitialisationTest, WithoutAUTempRowTheStateIsNotStored) {
     EXPECT_TRUE(Exists("TempGoodsList"));
 }
 
+// A start that fails must not leave the initialisation marked without its
+// working tables: every later finish and scan would fail for good.
+TEST_F(GoodsInitialisationTest, AStartThatFailsMarksNothingAndMakesNothing) {
+    struct Case {
+        const char* cause;
+        const char* breakIt;
+        const char* mendIt;
+    } cases[] = {
+        {"goods file read-only", "pragma query_only=1", "pragma query_only=0"},
+        {"Goods missing", "alter table Goods rename to GoodsAside",
+         "alter table GoodsAside rename to Goods"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        test::ExecSql(Goods(), c.breakIt);
+        Goods().SchemaChanged();
+        EXPECT_ANY_THROW(init.Start());
+        test::ExecSql(Goods(), c.mendIt);
+        Goods().SchemaChanged();
+        EXPECT_EQ(UseTemp(), std::optional<bool>(true));
+        EXPECT_FALSE(Exists("TempGoods"));
+        EXPECT_FALSE(Exists("TempGoodsList"));
+    }
+    init.Start();
+    ScanThree();
+    init.StoreUseTemp(true);
+    EXPECT_TRUE(init.Finish(true));
+    EXPECT_EQ(CountRows(Goods(), "Goods"), 3);
+}
+
+// As a start that failed before this was mended left it: marked under way,
+// no working tables. Finishing ends it and keeps the goods file.
+TEST_F(GoodsInitialisationTest, AnInitialisationMarkedWithoutItsTablesFinishesAndKeepsTheGoods) {
+    const Strings goods = Rows(Goods(), "Goods", "GoodsID");
+    init.StoreUseTemp(false);
+    init.StoreUseTemp(true);
+    EXPECT_FALSE(init.Finish(true));
+    EXPECT_EQ(Rows(Goods(), "Goods", "GoodsID"), goods);
+    EXPECT_EQ(UseTemp(), std::optional<bool>(true));
+    init.Start();  // and the next one works
+    ScanThree();
+    init.StoreUseTemp(true);
+    EXPECT_TRUE(init.Finish(true));
+    EXPECT_EQ(CountRows(Goods(), "Goods"), 3);
+}
+
 // Fails one kind of statement on one table, as a full disk or a broken file
 // would, by refusing it when it is prepared.
 struct Refusal {

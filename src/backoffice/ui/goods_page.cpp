@@ -144,8 +144,11 @@ bool GoodsPage::eventFilter(QObject* watched, QEvent* event) {
             (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (IsEnter(key->key())) {
-                // Pressed, Enter is only kept from the console's default button.
-                if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
+                // Pressed, Enter is only kept from the console's default button;
+                // it acts when let go, and only after a press in this field.
+                if (event->type() == QEvent::KeyPress)
+                    searchFieldKeys_.Pressed(*key);
+                else if (searchFieldKeys_.Released(*key))
                     Edit23KeyUp();
                 return true;
             }
@@ -179,6 +182,9 @@ void GoodsPage::Search() {
 }
 
 void GoodsPage::Scan() {
+    // An empty field would match the goods without a main barcode.
+    if (Edit23->text().isEmpty())
+        return;
     ScanResult result = initialisation_.Scan(S(Edit23));
     if (result.outcome == ScanOutcome::NotFound) {
         boxes_.Error("错误", kScannedGoodsUnknown);
@@ -287,26 +293,26 @@ void GoodsPage::BitBtn16Click() {
     ShowCurrentItem();
 }
 
+// The page shows an initialisation only once it has started: a start that
+// fails leaves the page and the stored state as they were.
 void GoodsPage::BitBtn12Click() {
-    ShowInitialising(true);
     initialisation_.Start();
+    ShowInitialising(true);
     Edit23->setFocus();
 }
 
+// A failure anywhere leaves the initialisation under way, the scan kept, to
+// be finished again.
 void GoodsPage::BitBtn13Click() {
-    ShowInitialising(false);
     // Marked finished only once answered: a station that stops while the
     // question is up comes back with the scan still under way, not dropped.
     const bool replace = boxes_.Ask("替换", kReplaceGoodsFileQuestion);
     initialisation_.StoreUseTemp(true);
-    try {
-        initialisation_.Finish(replace);
-    } catch (...) {
-        // Nothing was replaced and the scan is kept: the initialisation goes on.
-        ShowInitialising(true);
-        throw;
-    }
-    if (replace) {
+    const bool replaced = initialisation_.Finish(replace);
+    ShowInitialising(false);
+    if (replace && !replaced)
+        boxes_.Inform("替换", kNoScanToReplaceWith);
+    if (replaced) {
         // The goods found before stood for rows of the file that was replaced.
         BitBtn11->setEnabled(false);
         BitBtn14->setEnabled(false);

@@ -6,6 +6,7 @@
 #include "backoffice/goods_initialisation.h"
 #include "backoffice/goods_maintenance.h"
 #include "common/date_time.h"
+#include "platform/ui/key_press_memory.h"
 
 class QLabel;
 class QLineEdit;
@@ -77,6 +78,7 @@ private:
     GoodsMaintenance maintenance_;
     GoodsInitialisation initialisation_;
     std::function<DateTime()> now_ = [] { return DateTime::Now(); };
+    KeyPressMemory searchFieldKeys_;
 };
 
 }  // namespace pos

@@ -119,12 +119,13 @@ bool TFormTest::eventFilter(QObject* watched, QEvent* event) {
             return QDialog::eventFilter(watched, event);
         if (event->type() == QEvent::KeyPress) {
             // Enter and Esc act when released; pressed, the dialog would close at once.
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            return IsEnter(key) || key == Qt::Key_Escape;
+            auto* keyEvent = static_cast<QKeyEvent*>(event);
+            keys_.Pressed(*keyEvent);
+            return IsEnter(keyEvent->key()) || keyEvent->key() == Qt::Key_Escape;
         }
         if (event->type() == QEvent::KeyRelease) {
             auto* keyEvent = static_cast<QKeyEvent*>(event);
-            if (keyEvent->isAutoRepeat())
+            if (!keys_.Released(*keyEvent))
                 return false;
             if (FormKeyUp(keyEvent->key()))
                 return true;
@@ -139,6 +140,7 @@ bool TFormTest::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormTest::keyPressEvent(QKeyEvent* event) {
     RunGuarded([&] {
+        keys_.Pressed(*event);
         if (IsEnter(event->key()) || event->key() == Qt::Key_Escape)
             return;
         QDialog::keyPressEvent(event);
@@ -147,7 +149,7 @@ void TFormTest::keyPressEvent(QKeyEvent* event) {
 
 void TFormTest::keyReleaseEvent(QKeyEvent* event) {
     RunGuarded([&] {
-        if (!event->isAutoRepeat() && FormKeyUp(event->key()))
+        if (keys_.Released(*event) && FormKeyUp(event->key()))
             return;
         QDialog::keyReleaseEvent(event);
     });

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "platform/ui/key_press_memory.h"
+
 class QKeyEvent;
 class QLineEdit;
 class QTableWidget;
@@ -42,6 +44,7 @@ private:
 
     data::Query& results_;
     QLineEdit* searchField_;
+    KeyPressMemory keys_;  // Enter and Esc act when let go, after a press here
 };
 
 }  // namespace pos

@@ -61,7 +61,7 @@ void TForm2::PlaceBeside(const QRect& cashierFrame) {
 
 void TForm2::Open(const QString& due) {
     settled_ = false;
-    enterDown_ = false;
+    tenderKeys_ = KeyPressMemory();
     Edit1->setText(due);
     Edit2->setText("0");
     Edit3->setText("0");
@@ -78,35 +78,33 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->isAutoRepeat())
                 return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            Edit2KeyDown(key->key());
+            Edit2KeyDown(*key);
             return key->key() == Qt::Key_Escape;
         }
         if (watched == Edit2 && event->type() == QEvent::KeyRelease) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (!key->isAutoRepeat())
-                Edit2KeyUp(key->key());
+                Edit2KeyUp(*key);
         }
         return QWidget::eventFilter(watched, event);
     });
 }
 
-void TForm2::Edit2KeyDown(int key) {
+void TForm2::Edit2KeyDown(const QKeyEvent& key) {
     lastTenderText_ = Edit2->text();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        enterDown_ = true;
-    if (key == Qt::Key_Escape) {
+    tenderKeys_.Pressed(key);
+    if (key.key() == Qt::Key_Escape) {
         hide();
         if (handlers_.cancel)
             handlers_.cancel();
     }
 }
 
-void TForm2::Edit2KeyUp(int key) {
+void TForm2::Edit2KeyUp(const QKeyEvent& key) {
     RecalculateChange();
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+    const bool pressedHere = tenderKeys_.Released(key);
+    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
         return;
-    const bool pressedHere = enterDown_;
-    enterDown_ = false;
     if (pressedHere && !settled_ && handlers_.settle)
         settled_ = handlers_.settle();
 }

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "platform/ui/key_press_memory.h"
+
 class QLabel;
 class QLineEdit;
 
@@ -37,8 +39,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Edit2KeyDown(int key);
-    void Edit2KeyUp(int key);
+    void Edit2KeyDown(const QKeyEvent& key);
+    void Edit2KeyUp(const QKeyEvent& key);
     void RecalculateChange();
 
     Handlers handlers_;
@@ -46,7 +48,7 @@ private:
     // One settlement per opening: a bounced or repeated Enter must not settle
     // the next (empty) ticket. Enter counts only as a press and release here.
     bool settled_ = false;
-    bool enterDown_ = false;
+    KeyPressMemory tenderKeys_;
 };
 
 }  // namespace pos

@@ -416,6 +416,7 @@ void TForm1::keyReleaseEvent(QKeyEvent* event) {
 bool TForm1::FormKeyDown(QKeyEvent* event, QObject* receiver) {
     if (!desk_)
         return false;
+    keys_.Pressed(*event);
     if (payment_ && payment_->isVisible())
         payment_->hide();
     const int key = event->key();
@@ -462,7 +463,7 @@ bool TForm1::FormKeyDown(QKeyEvent* event, QObject* receiver) {
 }
 
 bool TForm1::FormKeyUp(QKeyEvent* event) {
-    if (!desk_ || event->isAutoRepeat())
+    if (!desk_ || !keys_.Released(*event))
         return false;
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_F8) {
         EmptyCodeField();

@@ -11,6 +11,7 @@
 #include "data/station_settings.h"
 #include "data/ticket_number.h"
 #include "platform/instance_lock.h"
+#include "platform/ui/key_press_memory.h"
 #include "sale/line_input.h"
 #include "sale/sale_desk.h"
 
@@ -129,6 +130,7 @@ private:
     std::unique_ptr<TFormCpos> console_;
     CustomerDisplay display_;
     std::unique_ptr<SaleDesk> desk_;
+    KeyPressMemory keys_;  // Esc, F8 and keypad "+" act when let go, after a press here
     int exitCode_ = 0;
 };
 

@@ -114,6 +114,7 @@ bool TFormRead::eventFilter(QObject* watched, QEvent* event) {
                     return true;
                 case Qt::Key_Up:
                 case Qt::Key_Down:
+                    numberBoxKeys_.Pressed(*static_cast<QKeyEvent*>(event));
                     return true;  // acted on when released
                 default:
                     return false;
@@ -123,7 +124,7 @@ bool TFormRead::eventFilter(QObject* watched, QEvent* event) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
                 // A key held down moves once, when it is let go.
-                if (!key->isAutoRepeat())
+                if (numberBoxKeys_.Released(*key))
                     Edit1KeyUp(key->key());
                 return true;
             }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/station_settings.h"
+#include "platform/ui/key_press_memory.h"
 #include "tickets/held_tickets.h"
 
 class QFrame;
@@ -72,6 +73,7 @@ private:
     std::string newTicketNumber_;
     std::function<void()> redrawCashierWindow_;
     bool closeAllowed_ = false;
+    KeyPressMemory numberBoxKeys_;  // Up and Down move when let go
     int markedRow_ = -1;
 };
 

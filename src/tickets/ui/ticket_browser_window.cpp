@@ -284,8 +284,7 @@ bool TFormBrown::FormKeyDown(QKeyEvent* key, bool inEdit1) {
     const ReleasedKey released = ReleasedKeyOf(key);
     if (released != kNone) {
         // Acted on when let go; held down, it acts once.
-        if (!key->isAutoRepeat())
-            pressed_.insert(released);
+        pressed_.Pressed(*key);
         return true;
     }
     if (inEdit1 && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
@@ -298,7 +297,7 @@ bool TFormBrown::FormKeyDown(QKeyEvent* key, bool inEdit1) {
 bool TFormBrown::FormKeyUp(QKeyEvent* key, bool inEdit1) {
     const ReleasedKey released = ReleasedKeyOf(key);
     if (released != kNone) {
-        if (key->isAutoRepeat() || pressed_.erase(released) == 0)
+        if (!pressed_.Released(*key))
             return true;
         switch (released) {
             case kEsc:

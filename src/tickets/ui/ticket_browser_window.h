@@ -2,9 +2,9 @@
 
 #include <QDialog>
 #include <filesystem>
-#include <set>
 
 #include "data/station_settings.h"
+#include "platform/ui/key_press_memory.h"
 #include "tickets/ticket_browser.h"
 
 class QFrame;
@@ -78,9 +78,7 @@ private:
     std::filesystem::path workDir_;
     TicketListModel* listModel_ = nullptr;
     bool closeAllowed_ = false;
-    // Keys pressed while this window had them: a release acts only on its own
-    // press, so a key let go after the window opened does not reprint or delete.
-    std::set<int> pressed_;
+    KeyPressMemory pressed_;  // a release acts only on its own press
 };
 
 }  // namespace pos

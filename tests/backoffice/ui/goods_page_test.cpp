@@ -450,6 +450,56 @@ TEST_F(GoodsInitialisationPageTest, QuittingMidwayContinuesTheSameInitialisation
     EXPECT_EQ(CountRows(Goods(), "GoodsIDList"), 3);
 }
 
+TEST_F(GoodsInitialisationPageTest, AStartThatFailsLeavesThePageAndTheStoredStateAsTheyWere) {
+    test::ExecSql(Goods(), "pragma query_only=1");  // the goods file cannot be written
+    Click(page->BitBtn12);
+    test::ExecSql(Goods(), "pragma query_only=0");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "错误");
+    EXPECT_FALSE(Initialising());
+    NewPage();  // the next run sees no initialisation either
+    EXPECT_FALSE(Initialising());
+    Click(page->BitBtn12);
+    ASSERT_TRUE(Initialising());
+    Enter("100001");
+    boxes.QueueAnswer(BoxAnswer::Yes);
+    Click(page->BitBtn13);
+    EXPECT_EQ(boxes.Shown().size(), 2u);  // the error, then the replace question
+    EXPECT_EQ(GoodsIds(), (Strings{"100001"}));
+}
+
+TEST_F(GoodsInitialisationPageTest, AnInitialisationMarkedWithoutItsTablesCanBeFinished) {
+    const Strings goods = Rows("Goods");
+    test::ExecSql(folder.Sales(), "update UTemp set UseTemp=0");
+    NewPage();
+    ASSERT_TRUE(Initialising());
+    boxes.QueueAnswer(BoxAnswer::Yes);
+    Click(page->BitBtn13);
+    EXPECT_EQ(BoxTexts(), (Strings{"替换: 是否用你刚刚扫描的商品的数据库替换现在的数据库？",
+                                   std::string("替换: ") + kNoScanToReplaceWith}));
+    EXPECT_FALSE(Initialising());
+    EXPECT_EQ(Rows("Goods"), goods);
+}
+
+// The release of the Enter that closed a message box reaches the scan field;
+// only a release after a press in the field scans.
+TEST_F(GoodsInitialisationPageTest, OnlyAnEnterPressedInTheFieldScansAndAnEmptyFieldScansNothing) {
+    Click(page->BitBtn12);
+    Enter("123456789");  // unknown: its box is closed with Enter
+    QTest::keyRelease(page->Edit23, Qt::Key_Return);
+    QTest::keyRelease(page->Edit23, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+
+    Enter("100001");
+    Enter("100001");  // "已存在此商品编号！", and the field is emptied
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    QTest::keyRelease(page->Edit23, Qt::Key_Return);
+    Enter("");
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(ColumnTexts(Goods(), "select * from TempGoods order by GoodsID", "GoodsID"),
+              (Strings{"100001"}));
+}
+
 int RefuseCopyIntoGoodsIdList(void*, int action, const char* table, const char*, const char*,
                               const char*) {
     return action == SQLITE_INSERT && table != nullptr && data::FoldCase(table) == "goodsidlist"
