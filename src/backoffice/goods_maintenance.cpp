@@ -170,8 +170,9 @@ ChangeOutcome GoodsMaintenance::Change(const GoodsFields& fields, DateTime today
         ADOQuery3.Close();
         return ChangeOutcome::GoodsIdMissing;
     }
-    // A barcode conflict is an outcome, and what was stored before it stays;
-    // only a failure undoes the change.
+    // The item and its barcodes change together or not at all: a barcode of
+    // another item leaves the transaction uncommitted, so its end undoes the
+    // removal of the old barcodes too.
     data::Transaction transaction(goods_);
     ADOQuery3.Edit();
     SetGoodsColumns(ADOQuery3, fields);
@@ -182,18 +183,15 @@ ChangeOutcome GoodsMaintenance::Change(const GoodsFields& fields, DateTime today
     ADOQuery3.SetParam("x", fields.goodsId);
     ADOQuery3.Exec();
 
-    ChangeOutcome outcome = ChangeOutcome::Changed;
     for (const std::string* barcode : {&fields.barcode1, &fields.barcode2}) {
         if (barcode->empty())
             continue;
-        if (BarcodeInUse(*barcode)) {
-            outcome = ChangeOutcome::BarcodeExists;
-            break;
-        }
+        if (BarcodeInUse(*barcode))
+            return ChangeOutcome::BarcodeExists;
         AppendBarcode(*barcode, fields.goodsId, today);
     }
     transaction.Commit();
-    return outcome;
+    return ChangeOutcome::Changed;
 }
 
 bool GoodsMaintenance::DeleteCurrent() {

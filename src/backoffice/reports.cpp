@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <map>
+#include <optional>
 
 #include "common/number_text.h"
 #include "data/query.h"
@@ -74,11 +75,18 @@ std::pair<std::string, std::string> MonthBounds(const std::string& yearText, int
     std::string from = yearText + "-" + TwoDigits(month) + "-01";
     std::string to = month + 1 <= 12 ? yearText + "-" + TwoDigits(month + 1) + "-01"
                                      : std::to_string(ToInteger(yearText) + 1LL) + "-01-01";
+    // Up to the last second before the next month: a ticket at midnight on the
+    // 1st belongs to that month alone. A year the station cannot read as a date
+    // keeps its text, and the statement refuses it as before.
+    if (const std::optional<DateTime> nextMonth = DateTime::Parse(to))
+        to = BoundText(nextMonth->AddSeconds(-1));
     return {from, to};
 }
 
 SalesFigures DailyReport(data::Connection& sales, DateTime day) {
-    return SumTickets(sales, BoundText(day), BoundText(day.AddDays(1)));
+    // Times are stored to the second, so the day's last second closes it and
+    // midnight opens the next day only.
+    return SumTickets(sales, BoundText(day), BoundText(day.DateOnly().AddDays(1).AddSeconds(-1)));
 }
 
 SalesFigures MonthlyReport(data::Connection& sales, const std::string& yearText, int monthIndex) {

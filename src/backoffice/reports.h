@@ -29,15 +29,14 @@ struct SalesFigures {
 // time only when it is not midnight.
 std::string BoundText(DateTime moment);
 
-// The bounds of a month of a year, first day to the first day of the next
-// month, both as dates. monthIndex is 0 for "一月" to 11 for "十二月"; the year
-// is the text of the year field. Throws ConversionError when the year is not a
-// whole number.
+// The bounds of a month of a year: its first day, and the last second before
+// the first day of the next month. monthIndex is 0 for "一月" to 11 for
+// "十二月"; the year is the text of the year field. Throws ConversionError when
+// the year is not a whole number.
 std::pair<std::string, std::string> MonthBounds(const std::string& yearText, int monthIndex);
 
-// The day of `day` (its date at its time of day) up to the same moment of the
-// next day, both ends included: the tickets' amounts due, and the quantities
-// and profits of their lines.
+// The day of `day`, from its time of day up to its last second: the tickets'
+// amounts due, and the quantities and profits of their lines.
 SalesFigures DailyReport(data::Connection& sales, DateTime day);
 
 // The month of the year text, both bounds included, summed as the daily report.

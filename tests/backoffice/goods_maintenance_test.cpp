@@ -226,22 +226,29 @@ TEST_F(GoodsMaintenanceTest, ChangeOfANumberNotInTheFileChangesNothing) {
     EXPECT_EQ(BarcodesOf("B7"), (Strings{"X1", "X2", "X3"}));
 }
 
-TEST_F(GoodsMaintenanceTest, ABarcodeOfAnotherItemStopsTheChangeWhereItStands) {
+TEST_F(GoodsMaintenanceTest, ABarcodeOfAnotherItemUndoesTheWholeChange) {
     ASSERT_TRUE(FindOnly("B7"));
-    GoodsFields shown = file.CurrentItem();
-    shown.name = "雪碧 新装";
-    shown.barcode1 = "X2";  // its own: free once its barcodes are removed
-    shown.barcode2 = "Y1";  // D4's
-    EXPECT_EQ(file.Change(shown, kToday), ChangeOutcome::BarcodeExists);
-    EXPECT_EQ(BarcodesOf("B7"), (Strings{"X2"}));
-    EXPECT_EQ(BarcodesOf("D4"), (Strings{"Y1"}));
-    ASSERT_TRUE(FindOnly("B7"));
-    EXPECT_EQ(file.CurrentItem().name, "雪碧 新装");
-
-    shown.barcode1 = "Y1";
-    shown.barcode2 = "X1";
-    EXPECT_EQ(file.Change(shown, kToday), ChangeOutcome::BarcodeExists);
-    EXPECT_TRUE(BarcodesOf("B7").empty());
+    const GoodsFields before = file.CurrentItem();
+    struct Case {
+        const char* barcode1;
+        const char* barcode2;
+    };
+    const Case cases[] = {
+        {"X2", "Y1"},  // its own first, then D4's: the first is already re-added
+        {"Y1", "X1"},  // D4's first
+        {"X7", "X7"},  // one new barcode twice
+    };
+    for (const Case& c : cases) {
+        GoodsFields shown = before;
+        shown.name = "雪碧 新装";
+        shown.barcode1 = c.barcode1;
+        shown.barcode2 = c.barcode2;
+        EXPECT_EQ(file.Change(shown, kToday), ChangeOutcome::BarcodeExists) << c.barcode1;
+        EXPECT_EQ(BarcodesOf("B7"), (Strings{"X1", "X2", "X3"})) << c.barcode1;
+        EXPECT_EQ(BarcodesOf("D4"), (Strings{"Y1"}));
+        ASSERT_TRUE(FindOnly("B7"));
+        EXPECT_EQ(file.CurrentItem(), before) << c.barcode1;
+    }
 }
 
 TEST_F(GoodsMaintenanceTest, ChangeWithAPriceThatIsNoNumberStoresNothing) {

@@ -42,21 +42,24 @@ TEST(BoundTextTest, IsTheDateAloneAtMidnightAndWithTheTimeOtherwise) {
     EXPECT_EQ(BoundText(At(2026, 3, 1, 0, 0, 1)), "2026-03-01 00:00:01");
 }
 
-TEST(MonthBoundsTest, RunFromTheFirstToTheFirstOfTheNextMonth) {
+TEST(MonthBoundsTest, RunFromTheFirstToTheLastSecondOfTheMonth) {
     struct Case {
+        const char* year;
         int monthIndex;
         const char* from;
         const char* to;
     };
     const Case cases[] = {
-        {0, "2026-01-01", "2026-02-01"},  {2, "2026-03-01", "2026-04-01"},
-        {8, "2026-09-01", "2026-10-01"},  {10, "2026-11-01", "2026-12-01"},
-        {11, "2026-12-01", "2027-01-01"},  // 十二月 rolls into the next year
+        {"2026", 0, "2026-01-01", "2026-01-31 23:59:59"},
+        {"2026", 1, "2026-02-01", "2026-02-28 23:59:59"},
+        {"2028", 1, "2028-02-01", "2028-02-29 23:59:59"},  // a leap year
+        {"2026", 3, "2026-04-01", "2026-04-30 23:59:59"},
+        {"2026", 11, "2026-12-01", "2026-12-31 23:59:59"},  // 十二月 ends with the year
     };
     for (const Case& c : cases) {
-        auto [from, to] = MonthBounds("2026", c.monthIndex);
-        EXPECT_EQ(from, c.from) << c.monthIndex;
-        EXPECT_EQ(to, c.to) << c.monthIndex;
+        auto [from, to] = MonthBounds(c.year, c.monthIndex);
+        EXPECT_EQ(from, c.from) << c.year << " " << c.monthIndex;
+        EXPECT_EQ(to, c.to) << c.year << " " << c.monthIndex;
     }
     EXPECT_THROW(MonthBounds("二〇二六", 11), ConversionError);
 }
@@ -96,24 +99,38 @@ TEST_F(ReportsTest, ATicketWithoutLinesCountsItsAmountButNoQuantity) {
         (Texts{"0", "0", "0"}));
 }
 
-TEST_F(ReportsTest, MidnightBelongsToTheDayBeforeAndTheDayItStarts) {
-    AddTicket(Sales(), "A01", "5", At(2026, 3, 2), {{"G1", "可乐", 1, "5", "1"}});
-    EXPECT_EQ(DailyReport(Sales(), At(2026, 3, 1)).SalesText(), "5.00");
-    EXPECT_EQ(DailyReport(Sales(), At(2026, 3, 2)).SalesText(), "5.00");
-    EXPECT_EQ(DailyReport(Sales(), At(2026, 3, 3)).SalesText(), "0");
+TEST_F(ReportsTest, EveryTicketCountsInExactlyOneDayAndOneMonth) {
+    // Amounts of distinct bits, so each sum tells which tickets it counted.
+    AddTicket(Sales(), "A01", "1", At(2026, 2, 28, 23, 59, 59), {{"G1", "可乐", 1, "1"}});
+    AddTicket(Sales(), "A02", "2", At(2026, 3, 1), {{"G1", "可乐", 1, "2"}});
+    AddTicket(Sales(), "A03", "4", At(2026, 3, 2), {{"G1", "可乐", 1, "4"}});
+    AddTicket(Sales(), "A04", "8", At(2026, 3, 31, 23, 59, 59), {{"G1", "可乐", 1, "8"}});
+    AddTicket(Sales(), "A05", "16", At(2026, 4, 1), {{"G1", "可乐", 1, "16"}});
 
-    AddTicket(Sales(), "A02", "7", At(2026, 4, 1), {{"G1", "可乐", 1, "7", "1"}});
-    EXPECT_EQ(MonthlyReport(Sales(), "2026", 2).SalesText(), "12.00");  // 三月: both
-    EXPECT_EQ(MonthlyReport(Sales(), "2026", 3).SalesText(), "7.00");   // 四月
+    struct DayCase {
+        DateTime day;
+        const char* sales;
+    };
+    const DayCase days[] = {
+        {At(2026, 2, 28), "1.00"}, {At(2026, 3, 1), "2.00"},  {At(2026, 3, 2), "4.00"},
+        {At(2026, 3, 3), "0"},     {At(2026, 3, 31), "8.00"}, {At(2026, 4, 1), "16.00"},
+    };
+    for (const DayCase& c : days)
+        EXPECT_EQ(DailyReport(Sales(), c.day).SalesText(), c.sales) << c.day.ShortDate();
+
+    EXPECT_EQ(MonthlyReport(Sales(), "2026", 1).SalesText(), "1.00");   // 二月
+    EXPECT_EQ(MonthlyReport(Sales(), "2026", 2).SalesText(), "14.00");  // 三月
+    EXPECT_EQ(MonthlyReport(Sales(), "2026", 3).SalesText(), "16.00");  // 四月
 }
 
-TEST_F(ReportsTest, DecemberReachesTheFirstMomentOfTheNextYear) {
+TEST_F(ReportsTest, DecemberEndsWithTheYear) {
     AddTicket(Sales(), "A01", "1", At(2026, 12, 1), {{"G1", "可乐", 1, "1"}});
     AddTicket(Sales(), "A02", "2", At(2026, 12, 31, 23, 59, 59), {{"G1", "可乐", 1, "2"}});
     AddTicket(Sales(), "A03", "4", At(2027, 1, 1), {{"G1", "可乐", 1, "4"}});
     AddTicket(Sales(), "A04", "8", At(2027, 1, 1, 0, 0, 1), {{"G1", "可乐", 1, "8"}});
     AddTicket(Sales(), "A05", "16", At(2026, 11, 30, 23, 59, 59), {{"G1", "可乐", 1, "16"}});
-    EXPECT_EQ(MonthlyReport(Sales(), "2026", 11).SalesText(), "7.00");
+    EXPECT_EQ(MonthlyReport(Sales(), "2026", 11).SalesText(), "3.00");
+    EXPECT_EQ(MonthlyReport(Sales(), "2027", 0).SalesText(), "12.00");
 }
 
 TEST_F(ReportsTest, PerGoodsSumsTheMatchingLinesOfTheSpan) {
@@ -173,6 +190,18 @@ TEST_F(DeleteSpanTest, RemovesExactlyTheTicketsOfTheSpanWithAllTheirLines) {
     EXPECT_EQ(LineTickets(), (std::vector<std::string>{"B01", "B04"}));
     EXPECT_EQ(CountRows(Sales(), "tempMtick"), 2);
     EXPECT_EQ(CountRows(Sales(), "temptick"), 2);
+}
+
+TEST_F(DeleteSpanTest, DeletesTheTicketsTheDailyReportsOfItsDaysCount) {
+    // B04, at midnight after the span, belongs to the next day, not to the span.
+    Money counted;
+    for (DateTime day = At(2026, 3, 10); day <= At(2026, 3, 11); day = day.AddDays(1))
+        counted += DailyReport(Sales(), day).sales;
+    ASSERT_EQ(counted, ToMoney("2"));
+    RangeDeletion result = DeleteSalesOfSpan(Sales(), At(2026, 3, 10), At(2026, 3, 11, 23, 59, 59));
+    EXPECT_EQ(result.tickets, 2);
+    EXPECT_EQ(Tickets(), (std::vector<std::string>{"B01", "B04"}));
+    EXPECT_EQ(DailyReport(Sales(), At(2026, 3, 12)).SalesText(), "1.00");
 }
 
 TEST_F(DeleteSpanTest, ASpanWithoutTicketsDeletesNothing) {

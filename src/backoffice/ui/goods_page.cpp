@@ -259,8 +259,9 @@ void GoodsPage::BitBtn11Click() {
             boxes_.Error("错误", kGoodsIdNotFound);
             return;
         case ChangeOutcome::BarcodeExists:
+            // Nothing was stored: the fields stay for the barcode to be mended.
             boxes_.Inform("重名", kBarcodeExists);
-            break;
+            return;
         case ChangeOutcome::Changed:
             break;
     }

@@ -293,16 +293,28 @@ TEST_F(GoodsPageTest, ChangeKeepsOnlyTheBarcodesShown) {
     EXPECT_EQ(page->Edit22->text(), "2.8");
 }
 
-TEST_F(GoodsPageTest, ChangeWithABarcodeOfAnotherItemSaysSoAndEmptiesTheFields) {
+TEST_F(GoodsPageTest, ChangeWithABarcodeOfAnotherItemSaysSoAndStoresNothing) {
     Pick("100001");
+    const Strings barcodesBefore = BarcodesOf("100001");
+    ASSERT_EQ(barcodesBefore.size(), 3u);
+    const Strings nameBefore =
+        ColumnTexts(Goods(), "select * from Goods where GoodsID='100001'", "GdsName");
     Type({{page->Edit19, "可口可乐 新装"}, {page->Edit17, "6909876000074"}});  // 100007's
+    const Strings typed = Fields();
     Click(page->BitBtn11);
     EXPECT_EQ(BoxTexts(), (Strings{"重名: 已存在此条码！"}));
     EXPECT_EQ(boxes.Shown()[0].icon, BoxIcon::Information);
-    EXPECT_EQ(Fields(), Strings(8, ""));
-    EXPECT_FALSE(page->BitBtn11->isEnabled());
-    EXPECT_TRUE(BarcodesOf("100001").empty());
+    EXPECT_EQ(BarcodesOf("100001"), barcodesBefore);
     EXPECT_EQ(BarcodesOf("100007"), (Strings{"6909876000074"}));
+    EXPECT_EQ(ColumnTexts(Goods(), "select * from Goods where GoodsID='100001'", "GdsName"),
+              nameBefore);
+
+    // The typed fields stay, so mending the barcode and changing again works.
+    EXPECT_EQ(Fields(), typed);
+    ASSERT_TRUE(page->BitBtn11->isEnabled());
+    Type({{page->Edit17, "6900000000999"}});
+    Click(page->BitBtn11);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(ColumnTexts(Goods(), "select * from Goods where GoodsID='100001'", "GdsName"),
               (Strings{"可口可乐 新装"}));
 }

@@ -137,13 +137,13 @@ TEST_F(ReportsPageTest, DailyReportOfTwoTicketsAndOfAnEmptyDay) {
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
-TEST_F(ReportsPageTest, DecemberIncludesNewYearsMidnight) {
+TEST_F(ReportsPageTest, DecemberEndsBeforeNewYearsMidnight) {
     AddTicket(Sales(), "A01", "1", At(2026, 12, 5, 9), {{"G1", "可乐", 1, "1", "0.5"}});
     AddTicket(Sales(), "A02", "2", At(2027, 1, 1), {{"G1", "可乐", 2, "2", "1"}});
     AddTicket(Sales(), "A03", "4", At(2027, 1, 1, 0, 0, 1), {{"G1", "可乐", 4, "4", "2"}});
     page.ComboBox2->setCurrentIndex(11);
     Click(page.BitBtn8);
-    EXPECT_EQ(Texts({page.Edit7, page.Edit9, page.Edit8}), (Strings{"3.00", "3.00", "1.50"}));
+    EXPECT_EQ(Texts({page.Edit7, page.Edit9, page.Edit8}), (Strings{"1.00", "1.00", "0.50"}));
 }
 
 TEST_F(ReportsPageTest, PerGoodsReportFiltersByCodeAndNameWithinTheSpan) {
