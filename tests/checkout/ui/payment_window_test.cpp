@@ -185,5 +185,27 @@ TEST_F(DoubleSubmitTest, ABouncedOrRepeatedEnterSettlesOnce) {
     EXPECT_EQ(Count("maintick"), 2);
 }
 
+TEST_F(DoubleSubmitTest, AKeyLetGoWithoutItsPressHereOpensAndSettlesNothing) {
+    // Presses that went to a message box, closed by them, leave only their
+    // releases to the windows below.
+    QTest::keyClick(pay->Edit2, Qt::Key_Escape);
+    ASSERT_FALSE(pay->isVisible());
+    TypeText(code, "12");
+    QTest::keyRelease(code, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_FALSE(pay->isVisible());
+    QTest::keyRelease(code, Qt::Key_Escape);
+    EXPECT_EQ(code->text(), "12") << "the code field is emptied only by its own Esc";
+
+    code->clear();
+    QTest::keyClick(code, Qt::Key_Plus, Qt::KeypadModifier);
+    ASSERT_TRUE(pay->isVisible());
+    pay->Edit2->clear();
+    TypeText(pay->Edit2, "10");
+    QTest::keyRelease(pay->Edit2, Qt::Key_Return);
+    EXPECT_EQ(Count("maintick"), 0);
+    QTest::keyClick(pay->Edit2, Qt::Key_Return);
+    EXPECT_EQ(Count("maintick"), 1);
+}
+
 }  // namespace
 }  // namespace pos

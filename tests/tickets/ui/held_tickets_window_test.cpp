@@ -213,6 +213,24 @@ TEST_F(HeldTicketsWindowTest, DownAndUpPreviewTheNextTicketAndStopAtTheEnds) {
     ExpectTicketNotRecalled();
 }
 
+TEST_F(HeldTicketsWindowTest, AnArrowLetGoWithoutItsPressHereMovesNothing) {
+    // The press went to the window below, or to a message box that has closed:
+    // only the release reaches the number field.
+    HoldThree();
+    int result = Run([&] {
+        QTest::keyRelease(window->Edit1, Qt::Key_Down);
+        QTest::keyRelease(window->Edit1, Qt::Key_Up);
+        EXPECT_EQ(Now(), kPreviewOf10);
+        EXPECT_EQ(window->DBGrid1->currentRow(), 0);
+        Key(Qt::Key_Down);  // a whole key still moves, once
+        QTest::keyRelease(window->Edit1, Qt::Key_Down);
+        EXPECT_EQ(window->DBGrid1->currentRow(), 1);
+        Key(Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, TFormRead::kResultCancel);
+    EXPECT_EQ(drawn, (std::vector<Drawn>{kPreviewOf10, kPreviewOf07, kNewTicket}));
+}
+
 TEST_F(HeldTicketsWindowTest, PartOfANumberFiltersAndOnlyTheWholeNumberRecalls) {
     HoldThree();
     int result = Run([&] {
