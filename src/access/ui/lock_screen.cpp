@@ -9,7 +9,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "access/ui/login_window.h"
@@ -56,12 +55,12 @@ TFormSav::TFormSav(data::Connection& sales, MessageBoxes& boxes, std::filesystem
     setPalette(black);
     setAutoFillBackground(true);
 
+    // Over the whole cover, not only the picture: the pointer is nowhere to be seen.
+    setCursor(Qt::BlankCursor);
+
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Image1);
 
     // FormCreate
     lockPhase_ = true;
@@ -73,19 +72,28 @@ TFormSav::TFormSav(data::Connection& sales, MessageBoxes& boxes, std::filesystem
     Timer1->setInterval(kPictureIntervalMs);
     connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
     Timer1->start();
-    // The picture has the cashier window's size; the screen's without one.
-    QSize size(800, 600);
+    CoverAllScreens(cashierWindow);
+}
+
+void TFormSav::CoverAllScreens(QWidget* cashierWindow) {
+    // The picture has the cashier window's size and place; the screen's without one.
+    QRect picture(0, 0, 800, 600);
     if (cashierWindow != nullptr)
-        size = cashierWindow->size();
+        picture = QRect(cashierWindow->mapToGlobal(QPoint(0, 0)), cashierWindow->size());
     else if (QScreen* screen = QGuiApplication::primaryScreen())
-        size = screen->size();
-    pictureWidth_ = size.width();
-    pictureHeight_ = size.height();
-    if (cashierWindow != nullptr)
-        setGeometry(cashierWindow->geometry());
-    else
-        resize(size);
-    setWindowState(windowState() | Qt::WindowMaximized);
+        picture = screen->geometry();
+    pictureWidth_ = picture.width();
+    pictureHeight_ = picture.height();
+
+    // The cover is every screen whole, panels included: a maximised window
+    // would leave the panels and the other screens free to use.
+    QRect cover;
+    for (const QScreen* screen : QGuiApplication::screens())
+        cover |= screen->geometry();
+    if (cover.isEmpty())
+        cover = picture;
+    setGeometry(cover);
+    Image1->setGeometry(QRect(picture.topLeft() - cover.topLeft(), picture.size()));
 }
 
 TFormSav::~TFormSav() {
@@ -95,7 +103,7 @@ TFormSav::~TFormSav() {
 void TFormSav::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     HidePointer();
-    GrabKeys();
+    hold_.Take();
     DrawBanner();
 }
 
@@ -111,18 +119,8 @@ void TFormSav::HidePointer() {
     pointerHidden_ = true;
 }
 
-void TFormSav::GrabKeys() {
-    if (keysGrabbed_)
-        return;
-    grabKeyboard();
-    keysGrabbed_ = true;
-}
-
 void TFormSav::GiveBackPointerAndKeys() {
-    if (keysGrabbed_) {
-        releaseKeyboard();
-        keysGrabbed_ = false;
-    }
+    hold_.GiveBack();
     if (pointerHidden_) {
         QGuiApplication::restoreOverrideCursor();
         pointerHidden_ = false;
@@ -132,8 +130,7 @@ void TFormSav::GiveBackPointerAndKeys() {
 void TFormSav::Timer1Timer() {
     // A grab asked for before the window system has mapped the window can fail
     // there; asking again on each tick makes sure it holds while locked.
-    if (keysGrabbed_)
-        grabKeyboard();
+    hold_.Renew();
     lockPhase_ = !lockPhase_;
     if (lockPhase_)
         DrawBanner();
@@ -198,19 +195,16 @@ void TFormSav::keyPressEvent(QKeyEvent* event) {
     RunGuarded([&] { FormKeyPress(event); });
     // A login that failed on the way must not leave the keys free.
     if (!unlocked_ && isVisible())
-        GrabKeys();
+        hold_.Take();
 }
 
 void TFormSav::FormKeyPress(QKeyEvent* event) {
     event->accept();
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return;  // every other key, Esc included, is swallowed
-    // The login window needs the keys, and its message boxes too: the grab is
-    // lent out while it is open. The pointer stays hidden.
-    if (keysGrabbed_) {
-        releaseKeyboard();
-        keysGrabbed_ = false;
-    }
+    // The login window, and its message boxes, borrow the keyboard and the
+    // pointer while they are open; the hold takes them back when they close.
+    // The pointer stays hidden.
     int result = 0;
     bool tooManyFailures = false;
     {
@@ -230,8 +224,6 @@ void TFormSav::FormKeyPress(QKeyEvent* event) {
         return;
     }
     // "退出(&X)" only leaves the login window: the station stays locked.
-    if (isVisible())
-        GrabKeys();
 }
 
 void TFormSav::Unlock(int result) {

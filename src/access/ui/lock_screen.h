@@ -6,6 +6,8 @@
 #include <QString>
 #include <filesystem>
 
+#include "platform/ui/keyboard_and_pointer_hold.h"
+
 class QLabel;
 class QTimer;
 
@@ -16,11 +18,13 @@ namespace data {
 class Connection;
 }
 
-// The lock screen: a black, borderless, always-on-top picture over the cashier
-// window that alternates every two seconds between a banner and the shop's
-// name. Only Enter does anything: it opens a login window, and any successful
-// login unlocks (the showing returns 6). The pointer is hidden and the keyboard
-// grabbed while locked, and both are given back on every way out.
+// The lock screen: a black, borderless, always-on-top cover over every screen,
+// with a picture over the cashier window that alternates every two seconds
+// between a banner and the shop's name. Only Enter does anything: it opens a
+// login window, and any successful login unlocks (the showing returns 6).
+// While locked the pointer is hidden and the keyboard and the pointer are held,
+// lent only to the unlock login window and its boxes; all of it is given back
+// on every way out.
 class TFormSav : public QDialog {
     Q_OBJECT
 public:
@@ -40,6 +44,9 @@ public:
     bool Unlocked() const { return unlocked_; }
     bool LockPhase() const { return lockPhase_; }
     const QString& ShopName() const { return shopName_; }
+    // Who has the keyboard and the pointer now: this window, a window it
+    // opened, or nobody once it has let go.
+    QWidget* InputHolder() { return hold_.Holder(); }
 
     // The picture shown now: its bitmap, its line of text and the font drawn in.
     const QImage& Bitmap() const { return bitmap_; }
@@ -70,8 +77,8 @@ private:
     void DrawBanner();
     void DrawShopName();
     void DrawPicture(const QString& text, int points);
+    void CoverAllScreens(QWidget* cashierWindow);
     void HidePointer();
-    void GrabKeys();
     void GiveBackPointerAndKeys();
 
     data::Connection& sales_;
@@ -83,7 +90,7 @@ private:
     bool unlocked_ = false;
     bool programMustEnd_ = false;
     bool pointerHidden_ = false;
-    bool keysGrabbed_ = false;
+    KeyboardAndPointerHold hold_{this};
     QImage bitmap_;
     QString pictureText_;
     QFont pictureFont_;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,6 +128,16 @@ void TFormlogin::BitBtn2Click() {
     loginAccepted_ = true;
     programMustEnd_ = true;
     done(kResultNo);
+}
+
+void TFormlogin::keyPressEvent(QKeyEvent* event) {
+    // Esc does nothing here, before a login or after one: back from the
+    // console the close box may end the run, but a stray Esc must not.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFormlogin::closeEvent(QCloseEvent* event) {

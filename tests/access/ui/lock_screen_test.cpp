@@ -9,6 +9,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -24,17 +27,22 @@
 #include "access/ui/login_window.h"
 #include "common/gbk.h"
 #include "data/ini_file.h"
+#include "platform/ui/qt_message_boxes.h"
 #include "platform/ui/station_application.h"
 #include "support/scripted_message_boxes.h"
 #include "support/station_folder_fixture.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/station_window_fixture.h"
+#include "support/ui/window_events.h"
 
 namespace pos {
 namespace {
 
+using test::ClickIntoWindow;
 using test::LogIn;
 using test::ModalScript;
+using test::PressIntoWindow;
+using test::TypeIntoWindow;
 
 const QRgb kBlue = qRgb(0, 0, 255);
 const QRgb kBlack = qRgb(0, 0, 0);
@@ -156,6 +164,141 @@ TEST_F(LockScreenTest, EveryWayOutButALoginIsRefused) {
     EXPECT_TRUE(guard.Seen().empty());
     EXPECT_EQ(QWidget::keyboardGrabber(), lock.get());
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+}
+
+// Who has the keyboard and the pointer: by the lock's account, and by Qt's.
+struct Holders {
+    QPointer<QWidget> lent;
+    QWidget* keyboard;
+    QWidget* pointer;
+    QString lentTo;  // the window's name, kept after the window is gone
+};
+
+Holders HoldersOf(TFormSav& lock) {
+    QWidget* lent = lock.InputHolder();
+    return {lent, QWidget::keyboardGrabber(), QWidget::mouseGrabber(),
+            lent != nullptr ? lent->objectName() : QString()};
+}
+
+// Locked, the station takes every key and click, from its own windows as from
+// any other; it lends them to its login window, whose fields and buttons then
+// work as usual, and takes them back when that closes.
+TEST_F(LockScreenTest, HoldsKeyboardAndPointerAndLendsThemOnlyToItsLoginWindow) {
+    auto* field = new QLineEdit(&cashier);
+    auto* button = new QPushButton("按钮", &cashier);
+    button->move(0, 60);
+    field->show();
+    button->show();
+    field->setFocus();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    auto lock = MakeLock();
+    std::vector<Holders> locked, lent;
+    auto tryTheCashierWindow = [&] {
+        TypeIntoWindow(&cashier, "123");
+        PressIntoWindow(&cashier, Qt::Key_Return);
+        ClickIntoWindow(button);
+    };
+
+    ModalScript script;
+    script
+        .Then("TFormSav",
+              [&](QWidget* w) {
+                  locked.push_back(HoldersOf(*lock));
+                  tryTheCashierWindow();
+                  TypeIntoWindow(w, "a ");
+                  ClickIntoWindow(lock->Image1);
+                  PressIntoWindow(w, Qt::Key_Return);
+              })
+        .Then("TFormlogin",
+              [&](QWidget* w) {
+                  lent.push_back(HoldersOf(*lock));
+                  tryTheCashierWindow();
+                  ClickIntoWindow(static_cast<TFormlogin*>(w)->BitBtn2);  // 退出(&X)
+              })
+        .Then("TFormSav",
+              [&](QWidget* w) {
+                  locked.push_back(HoldersOf(*lock));
+                  PressIntoWindow(w, Qt::Key_Return);
+              })
+        .Then("TFormlogin", [&](QWidget* w) {
+            lent.push_back(HoldersOf(*lock));
+            TypeIntoWindow(w, "0000");
+            PressIntoWindow(w, Qt::Key_Return);  // wrong: the password is selected again
+            lent.push_back(HoldersOf(*lock));
+            TypeIntoWindow(w, "1111");
+            PressIntoWindow(w, Qt::Key_Return);
+        });
+
+    EXPECT_EQ(lock->exec(), TFormSav::kResultYes);
+    EXPECT_EQ(script.Seen(),
+              (std::vector<std::string>{"TFormSav", "TFormlogin", "TFormSav", "TFormlogin"}));
+    ASSERT_EQ(locked.size(), 2u);
+    for (const Holders& h : locked) {
+        EXPECT_EQ(h.lent, lock.get());
+        EXPECT_EQ(h.keyboard, lock.get());
+        EXPECT_EQ(h.pointer, lock.get());
+    }
+    ASSERT_EQ(lent.size(), 3u);
+    for (const Holders& h : lent) {
+        EXPECT_EQ(h.lentTo, "TFormlogin");
+        // No widget of the lock's takes the login window's keys or clicks.
+        EXPECT_NE(h.keyboard, lock.get());
+        EXPECT_NE(h.pointer, lock.get());
+    }
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "密码错误");
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(lock->InputHolder(), nullptr);
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+// Once a box is up, hands it to act; fails the test if none comes.
+void WhenABoxShows(std::function<void(QMessageBox*)> act, int pollsLeft = 200) {
+    QTimer::singleShot(5, [act = std::move(act), pollsLeft]() mutable {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            act(box);
+        } else if (pollsLeft > 0) {
+            WhenABoxShows(std::move(act), pollsLeft - 1);
+        } else {
+            ADD_FAILURE() << "no message box came";
+        }
+    });
+}
+
+// The unlock login's message boxes need the keys as much as the login window:
+// a box borrows them from the login and gives them back when answered.
+TEST_F(LockScreenTest, TheLoginWindowsBoxesBorrowKeyboardAndPointerFromIt) {
+    QtMessageBoxes realBoxes;
+    TFormSav lock(folder.Sales(), realBoxes, folder.Dir(), &cashier);
+    QString boxText;
+    bool boxBorrowedThem = false;
+    Holders whileBoxOpen{}, afterBox{};
+    ModalScript script;
+    script.Then("TFormSav", [](QWidget* w) { PressIntoWindow(w, Qt::Key_Return); })
+        .Then("TFormlogin", [&](QWidget* w) {
+            TypeIntoWindow(w, "0000");
+            WhenABoxShows([&](QMessageBox* shown) {
+                boxText = shown->text();
+                whileBoxOpen = HoldersOf(lock);
+                boxBorrowedThem = whileBoxOpen.lent == shown;
+                PressIntoWindow(shown, Qt::Key_Return);  // 确定, the box's own button
+            });
+            PressIntoWindow(w, Qt::Key_Return);
+            afterBox = HoldersOf(lock);
+            TypeIntoWindow(w, "1111");
+            PressIntoWindow(w, Qt::Key_Return);
+        });
+
+    EXPECT_EQ(lock.exec(), TFormSav::kResultYes);
+    EXPECT_EQ(boxText, "密码错误");
+    EXPECT_TRUE(boxBorrowedThem) << "lent to " << whileBoxOpen.lentTo.toStdString();
+    EXPECT_NE(whileBoxOpen.keyboard, &lock);
+    EXPECT_NE(whileBoxOpen.pointer, &lock);
+    EXPECT_EQ(afterBox.lentTo, "TFormlogin");
+    EXPECT_EQ(lock.InputHolder(), nullptr);
 }
 
 struct UnlockCase {
@@ -296,7 +439,8 @@ TEST_F(LockScreenTest, APasswordTableThatCannotBeReadKeepsTheStationLocked) {
     EXPECT_FALSE(lock->ProgramMustEnd());
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].caption, "错误");
-    EXPECT_NE(boxes.Shown()[0].text.find("no such table"), std::string::npos) << boxes.Shown()[0].text;
+    EXPECT_NE(boxes.Shown()[0].text.find("no such table"), std::string::npos)
+        << boxes.Shown()[0].text;
 }
 
 TEST_F(LockScreenTest, TheFifthFailedUnlockEndsTheProgramWithPointerAndKeysBack) {

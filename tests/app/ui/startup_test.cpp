@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
+#include <functional>
 #include <set>
 
 #include "access/password_scramble.h"
@@ -211,6 +213,41 @@ TEST_F(StartupTest, TheLoginWindowCannotBeClosedUntilTheUserLeaves) {
     });
     EXPECT_FALSE(Form().FormCreate());
     EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// A login that has succeeded once must not turn Esc into a way out: back from
+// the console, Esc still leaves the login window open, wherever it is pressed.
+TEST_F(StartupTest, EscInTheLoginWindowDoesNothingAfterABackOfficeVisit) {
+    struct EscRoute {
+        const char* where;
+        std::function<void(TFormlogin*)> press;
+    };
+    const EscRoute routes[] = {
+        {"password field", [](TFormlogin* l) { QTest::keyClick(l->Edit1, Qt::Key_Escape); }},
+        {"role field",
+         [](TFormlogin* l) { QTest::keyClick(l->ComboBox1->lineEdit(), Qt::Key_Escape); }},
+        {"window", [](TFormlogin* l) { QTest::keyClick(l, Qt::Key_Escape); }},
+        // As the window system delivers it: to whatever has the focus.
+        {"window system",
+         [](TFormlogin* l) { QTest::keyClick(l->windowHandle(), Qt::Key_Escape); }},
+    };
+    ModalScript script;
+    script.Then("TFormlogin", LogIn("系统管理员", "8888"))
+        .Then("TFormCpos",
+              [this](QWidget* w) {
+                  boxes.QueueAnswer(BoxAnswer::Yes);
+                  test::Child<QPushButton>(w, "BitBtn9")->click();  // 返回登陆界面(&R)
+              })
+        .Then("TFormlogin", [&routes](QWidget* w) {
+            auto* login = static_cast<TFormlogin*>(w);
+            for (const EscRoute& route : routes) {
+                route.press(login);
+                ASSERT_TRUE(login->isVisible()) << "Esc in the " << route.where;
+            }
+            LogIn("收银员", "1111")(w);
+        });
+    EXPECT_TRUE(Form().FormCreate()) << "the program ended at the login window";
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"确定退出吗？"});  // the console's only
 }
 
 struct DisplayCase {
