@@ -117,7 +117,8 @@ void GoodsMaintenance::AppendBarcode(const std::string& barcode, const std::stri
     ADOQuery3.Close();
 }
 
-AddOutcome GoodsMaintenance::Add(const GoodsFields& fields, DateTime today) {
+AddOutcome GoodsMaintenance::Add(const GoodsFields& fields, DateTime today,
+                                 std::string* whyNotSaved) {
     if (fields.goodsId.empty() || fields.name.empty() || fields.unit.empty() ||
         fields.price1.empty()) {
         return AddOutcome::MissingField;
@@ -153,8 +154,10 @@ AddOutcome GoodsMaintenance::Add(const GoodsFields& fields, DateTime today) {
         if (!fields.barcode2.empty())
             AppendBarcode(fields.barcode2, fields.goodsId, today);
         transaction.Commit();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         ADOQuery3.Close();
+        if (whyNotSaved != nullptr)
+            *whyNotSaved = e.what();
         return AddOutcome::SaveFailed;
     }
     return AddOutcome::Added;

@@ -74,8 +74,9 @@ public:
     bool Next();
 
     // A new goods item with up to two extra barcodes, all in one transaction.
-    // `today` dates the barcodes.
-    AddOutcome Add(const GoodsFields& fields, DateTime today);
+    // `today` dates the barcodes. On SaveFailed, `whyNotSaved` (when given)
+    // gets the reason, for the administrator.
+    AddOutcome Add(const GoodsFields& fields, DateTime today, std::string* whyNotSaved = nullptr);
     // Rewrites the goods item numbered fields.goodsId and replaces its extra
     // barcodes with the two fields, in that order: a barcode that another item
     // has stops the change there, with the goods row already rewritten and only

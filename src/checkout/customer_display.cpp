@@ -29,8 +29,31 @@ std::optional<speed_t> SpeedOf(int baud) {
     }
 }
 
+// What to check, then the system's own words. One line: it is shown in the
+// cashier window's status bar.
 std::string SystemReason(int error) {
-    return std::string("（") + std::strerror(error) + "）";
+    std::string advice;
+    switch (error) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            advice = "没有这个串口。请检查后台设置中的顾客显示屏端口";
+            break;
+        case EACCES:
+        case EPERM:
+            advice = "没有使用该串口的权限。请把运行本程序的用户加入 dialout 组，然后重新登录";
+            break;
+        case EBUSY:
+            advice = "串口正被其他程序使用。请关闭该程序";
+            break;
+        case EIO:
+            advice = "顾客显示屏可能已拔出。请检查数据线和电源";
+            break;
+        default:
+            advice = "请检查顾客显示屏的数据线和电源，以及后台设置中的端口";
+            break;
+    }
+    return "，" + advice + "（详细信息：" + std::strerror(error) + "）";
 }
 
 }  // namespace
@@ -92,10 +115,11 @@ bool CustomerDisplay::Send(int port, int baud, std::string_view bytes,
 std::string CustomerDisplay::Open(int port, int baud) {
     std::optional<speed_t> speed = SpeedOf(baud);
     if (!speed) {
-        return "客显波特率不受支持：" + std::to_string(baud);
+        return "客显波特率不受支持：" + std::to_string(baud) +
+               "，请在后台设置中选择 1200、2400、4800 或 9600";
     }
     if (port < 1) {
-        return "客显端口无效：" + std::to_string(port);
+        return "客显端口无效：" + std::to_string(port) + "，请在后台设置中重新选择端口";
     }
     if (IsOpen() && port == port_ && baud == baud_) {
         return {};
@@ -110,7 +134,7 @@ std::string CustomerDisplay::Open(int port, int baud) {
     termios settings{};
     if (::tcgetattr(fd.Get(), &settings) != 0) {
         if (errno == ENOTTY) {
-            return "客显端口不是串口：" + path.string();
+            return "客显端口不是串口：" + path.string() + "，请检查后台设置中的顾客显示屏端口";
         }
         return "客显端口设置失败：" + path.string() + SystemReason(errno);
     }

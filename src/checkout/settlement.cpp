@@ -104,7 +104,13 @@ std::optional<std::string> ChangeText(const std::string& due, const std::string&
 
 SettlementResult SettleTicket(data::Connection& sales, const StationSettings& settings,
                               const std::filesystem::path& workDir, SaleDesk& desk,
-                              data::TicketNumber& number, PaymentTexts& texts, DateTime now) {
+                              data::TicketNumber& number, PaymentTexts& texts, DateTime now,
+                              std::string* whyNotStored) {
+    auto notStored = [whyNotStored](const std::exception& e) {
+        if (whyNotStored != nullptr)
+            *whyNotStored = e.what();
+        return SettlementResult::NotStored;
+    };
     if (texts.tendered.empty())
         texts.tendered.assign(1, '0');  // (plain assignment trips a false gcc 12 warning)
     // The change printed and stored is always the one of the tender settled,
@@ -129,14 +135,14 @@ SettlementResult SettleTicket(data::Connection& sales, const StationSettings& se
             transaction.emplace(sales);
             counterSaved =
                 WriteSettledTicket(sales, desk.Ticket(), texts, number, ticketNumber, settledAt);
-        } catch (const std::exception&) {
-            return SettlementResult::NotStored;
+        } catch (const std::exception& e) {
+            return notStored(e);
         }
         PrintReceipt(settings, workDir, desk, texts, ticketNumber, settledAtText);
         try {
             transaction->Commit();
-        } catch (const std::exception&) {
-            return SettlementResult::NotStored;
+        } catch (const std::exception& e) {
+            return notStored(e);
         }
     }
 

@@ -61,9 +61,11 @@ public:
 // and the counter, in one transaction committed only once the receipt has
 // printed), the reset of the ticket and the next number, then the feed, next
 // header and drawer. A printer error of the receipt escapes as PrinterError
-// with nothing stored; one after it as PrinterFailedAfterSettlement.
+// with nothing stored; one after it as PrinterFailedAfterSettlement. On
+// NotStored, `whyNotStored` (when given) gets the reason, for the cashier.
 SettlementResult SettleTicket(data::Connection& sales, const StationSettings& settings,
                               const std::filesystem::path& workDir, SaleDesk& desk,
-                              data::TicketNumber& number, PaymentTexts& texts, DateTime now);
+                              data::TicketNumber& number, PaymentTexts& texts, DateTime now,
+                              std::string* whyNotStored = nullptr);
 
 }  // namespace pos

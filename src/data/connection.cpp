@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "data/database_error.h"
+#include "data/database_failure_text.h"
 #include "data/schema.h"
 
 namespace pos::data {
@@ -66,8 +70,12 @@ void Connection::Open(const std::string& connectionString, const std::filesystem
                                      ? std::filesystem::path(source)
                                      : baseDir / source;
     std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        throw DatabaseError(DatabaseFileTitle(path) + " 不存在。" + RestoreAdvice(path));
+    }
     if (!std::filesystem::is_regular_file(path, ec)) {
-        throw DatabaseError(path.string() + ": 数据库文件不存在");
+        throw DatabaseError(DatabaseFileTitle(path) + " 不是一个文件（可能是文件夹）。" +
+                            RestoreAdvice(path));
     }
     sqlite3* raw = nullptr;
     int rc =
@@ -75,14 +83,17 @@ void Connection::Open(const std::string& connectionString, const std::filesystem
     SqliteHandle db(raw);
     if (rc != SQLITE_OK) {
         std::string message = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
-        throw DatabaseError(path.string() + ": " + message);
+        throw DatabaseError(EngineFailureText(rc, path, message));
     }
-    if (sqlite3_db_readonly(db.get(), "main") == 1 || access(path.c_str(), W_OK) != 0) {
-        throw DatabaseError(path.string() + ": 数据库文件是只读的");
+    if (access(path.c_str(), W_OK) != 0) {
+        throw DatabaseError(EngineFailureText(SQLITE_READONLY, path, std::strerror(errno)));
+    }
+    if (sqlite3_db_readonly(db.get(), "main") == 1) {
+        throw DatabaseError(EngineFailureText(SQLITE_READONLY, path, ""));
     }
     // Reading the schema proves the file is a database.
     auto probe = Prepare(db.get(), "select count(*) from sqlite_master");
-    CheckSqlite(db.get(), sqlite3_step(probe.get()), path.string());
+    CheckSqlite(db.get(), sqlite3_step(probe.get()), "select count(*) from sqlite_master");
     probe.reset();
     db_ = std::move(db);
     path_ = path;
@@ -129,7 +140,8 @@ const std::vector<ColumnInfo>& Connection::Columns(const std::string& table) {
     if (found != columns_.end())
         return found->second;
     if (!TableExists(table))
-        throw DatabaseError("no such table: " + table);
+        throw DatabaseError(DatabaseFileTitle(path_) + " 中没有数据表 " + table +
+                            "，操作没有完成。请联系维护人员。");
     auto stmt = Prepare(Handle(), "pragma table_info(" + Quote(table) + ")");
     std::vector<ColumnInfo> columns;
     int rc;
@@ -210,7 +222,7 @@ PreparedStatement& Connection::PrepareInto(const std::string& key, const std::st
 std::unique_ptr<PreparedStatement> Connection::PrepareOwn(const std::string& text) {
     const TranslatedStatement& t = Translate(text);
     if (t.kind != TranslatedStatement::Kind::Query) {
-        throw DatabaseError(text + ": 不是查询语句");
+        throw DatabaseError(ProgramFaultText("不是查询语句", text));
     }
     return Describe(t.sql, &t);
 }
@@ -221,7 +233,7 @@ PreparedStatement& Connection::Prepared(const std::string& text) {
         return *found->second;
     const TranslatedStatement& t = Translate(text);
     if (t.kind == TranslatedStatement::Kind::SelectInto) {
-        throw DatabaseError(text + ": not a single statement");
+        throw DatabaseError(ProgramFaultText("不是单条语句", text));
     }
     return PrepareInto(text, t.sql, &t);
 }
@@ -237,7 +249,8 @@ PreparedStatement& Connection::PreparedNative(const std::string& sql) {
 int Connection::RunSelectInto(const TranslatedStatement& t) {
     const std::vector<ColumnInfo> columns = Columns(t.intoSource);
     if (TableExists(t.intoTarget))
-        throw DatabaseError("table " + t.intoTarget + " already exists");
+        throw DatabaseError(DatabaseFileTitle(path_) + " 中已有数据表 " + t.intoTarget +
+                            "，没有覆盖它。");
     std::string create = "create table " + Quote(t.intoTarget) + " (";
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i > 0)
@@ -284,7 +297,7 @@ void Connection::Begin() {
 
 void Connection::Commit() {
     if (depth_ == 0)
-        throw DatabaseError("commit without a transaction");
+        throw DatabaseError(ProgramFaultText("提交时没有未完成的事务"));
     if (depth_ == 1) {
         ExecuteScript(Handle(), "commit");
     } else {

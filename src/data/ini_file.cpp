@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/gbk.h"
+#include "platform/failure_text.h"
 
 namespace pos {
 namespace {
@@ -48,10 +49,11 @@ private:
     int fd_;
 };
 
-[[noreturn]] void ThrowWriteError(const std::filesystem::path& path, std::string_view what,
+// The step that failed is for a maintainer; the administrator reads what to do.
+[[noreturn]] void ThrowWriteError(const std::filesystem::path& path, std::string_view step,
                                   int error) {
-    throw IniWriteError("无法保存设置文件 " + path.string() + "（" + std::string(what) + "）：" +
-                        std::strerror(error));
+    throw IniWriteError("无法保存设置文件 " + path.string() + "：" + FileFailureReason(error) +
+                        DetailLine(std::string(step) + "：" + std::strerror(error)));
 }
 
 bool IsBlank(char c) {

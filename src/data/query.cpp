@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/database_error.h"
+#include "data/database_failure_text.h"
 #include "data/value_binding.h"
 
 namespace pos::data {
@@ -120,7 +121,7 @@ void Query::Open() {
     Close();
     const TranslatedStatement& t = connection_.Translate(sql_);
     if (t.kind != TranslatedStatement::Kind::Query) {
-        throw DatabaseError(sql_ + ": 不是查询语句");
+        throw DatabaseError(ProgramFaultText("不是查询语句", sql_));
     }
     if (fetchOnDemand_) {
         std::unique_ptr<PreparedStatement> own = connection_.PrepareOwn(sql_);
@@ -182,13 +183,13 @@ int Query::Exec() {
 
 void Query::RequireOpen() const {
     if (state_ == State::Inactive)
-        throw DatabaseError(sql_ + ": 查询未打开");
+        throw DatabaseError(ProgramFaultText("查询未打开", sql_));
 }
 
 void Query::RequireEditable() const {
     RequireOpen();
     if (table_.empty())
-        throw DatabaseError(sql_ + ": 结果不能修改");
+        throw DatabaseError(ProgramFaultText("结果不能修改", sql_));
 }
 
 void Query::First() {
@@ -300,7 +301,7 @@ void Query::Append() {
 void Query::Edit() {
     RequireEditable();
     if (rows_.empty())
-        throw DatabaseError(sql_ + ": 没有可修改的记录");
+        throw DatabaseError(ProgramFaultText("没有可修改的记录", sql_));
     state_ = State::Edit;
     editBuffer_ = rows_[current_];
     assigned_.assign(FieldNames().size(), false);
@@ -308,7 +309,7 @@ void Query::Edit() {
 
 void Query::SetField(std::string_view name, Value value) {
     if (state_ != State::Insert && state_ != State::Edit) {
-        throw DatabaseError(sql_ + ": 不在编辑或插入状态");
+        throw DatabaseError(ProgramFaultText("不在编辑或插入状态", sql_));
     }
     int column = ColumnIndex(name);
     if (column < 0)
@@ -387,7 +388,7 @@ void Query::Delete() {
     RequireEditable();
     Cancel();
     if (rows_.empty())
-        throw DatabaseError(sql_ + ": 没有可删除的记录");
+        throw DatabaseError(ProgramFaultText("没有可删除的记录", sql_));
     const std::string sql = "delete from " + QuoteName(table_) + " where rowid = ?";
     PreparedStatement& p = connection_.PreparedNative(sql);
     {

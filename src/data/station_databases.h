@@ -14,7 +14,8 @@ struct StationDatabases {
 
 // Opens both from the station's connection strings, relative to workDir.
 // Succeeds or fails as a whole: on failure both are closed, neither file is
-// changed or created, and DatabaseError says which file and why.
+// changed or created, and DatabaseError says which file, why, and what to do
+// (for a damaged sales file: how to put back the copy kept at shut-down).
 void OpenStationDatabases(StationDatabases& databases, const std::filesystem::path& workDir);
 
 // Copies the sales database, consistent at this moment, to `destination`

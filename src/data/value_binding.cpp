@@ -5,6 +5,7 @@
 
 #include "common/number_text.h"
 #include "data/database_error.h"
+#include "data/sqlite_handle.h"
 
 namespace pos::data {
 namespace {
@@ -22,8 +23,8 @@ std::string ColumnText(sqlite3_stmt* stmt, int i) {
 
 void Check(sqlite3_stmt* stmt, int rc) {
     if (rc != SQLITE_OK) {
-        throw DatabaseError(std::string("cannot bind a parameter: ") +
-                            sqlite3_errmsg(sqlite3_db_handle(stmt)));
+        ThrowEngineFailure(sqlite3_db_handle(stmt), rc, sqlite3_errmsg(sqlite3_db_handle(stmt)),
+                           sqlite3_sql(stmt));
     }
 }
 

@@ -5,11 +5,32 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
+#include "platform/failure_text.h"
+
 namespace pos {
+namespace {
+
+// std::system_error would append the system's own words to the text; here they
+// come last, as the detail line, after what to do.
+class LockFileError : public std::system_error {
+public:
+    LockFileError(int error, const std::filesystem::path& lockFile, std::string_view failed)
+        : std::system_error(error, std::generic_category()),
+          text_("本程序用来防止重复运行的锁文件 " + lockFile.string() + std::string(failed) +
+                FileFailureReason(error) + DetailLine(std::strerror(error))) {}
+    const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+    std::string text_;
+};
+
+}  // namespace
 
 std::optional<InstanceLock> InstanceLock::TryAcquire(const std::filesystem::path& lockFile) {
     int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
@@ -19,8 +40,7 @@ std::optional<InstanceLock> InstanceLock::TryAcquire(const std::filesystem::path
         fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     }
     if (fd < 0) {
-        throw std::system_error(errno, std::generic_category(),
-                                "无法打开单实例锁文件 " + lockFile.string());
+        throw LockFileError(errno, lockFile, " 打不开：");
     }
     InstanceLock lock(fd);
     int rc;
@@ -31,8 +51,7 @@ std::optional<InstanceLock> InstanceLock::TryAcquire(const std::filesystem::path
         if (errno == EWOULDBLOCK) {
             return std::nullopt;
         }
-        throw std::system_error(errno, std::generic_category(),
-                                "无法锁定单实例锁文件 " + lockFile.string());
+        throw LockFileError(errno, lockFile, " 无法加锁：");
     }
     return lock;
 }

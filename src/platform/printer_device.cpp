@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/failure_text.h"
+#include "platform/printer_failure_text.h"
+
 namespace pos {
 namespace {
 
@@ -96,7 +99,17 @@ PrinterDevice& PrinterDevice::operator=(PrinterDevice&& other) noexcept {
 }
 
 void PrinterDevice::Fail(std::string_view what, int error) const {
-    throw PrinterError(std::string(what) + "（" + path_.string() + "）：" + std::strerror(error));
+    // A link names the device it leads to: "lpt1" alone does not say which
+    // printer to look at.
+    std::string device = path_.string();
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path_, ec)) {
+        std::filesystem::path target = std::filesystem::read_symlink(path_, ec);
+        if (!ec)
+            device += " → " + target.string();
+    }
+    throw PrinterError(std::string(what) + "（" + device + "）：" + PrinterFailureReason(error) +
+                       DetailLine(std::strerror(error)));
 }
 
 void PrinterDevice::RequireOpen() const {

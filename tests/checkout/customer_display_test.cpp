@@ -7,8 +7,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -197,6 +199,18 @@ TEST(CustomerDisplay, FailuresAreReportedNeverThrown) {
     EXPECT_EQ(fs::file_size(dir / "plain"), 0u);
     EXPECT_FALSE(fs::exists(dir / "ttyS9"));
     EXPECT_EQ(pty.Read(1, 100ms), "");
+}
+
+// The status bar tells the cashier which port, what to check, and only then
+// the system's words.
+TEST(CustomerDisplay, AMissingPortSaysWhichAndWhereToSetIt) {
+    test::TempDir dir;
+    CustomerDisplay display([&](int) { return dir / "ttyS9"; });
+    std::string error;
+    EXPECT_FALSE(display.Send(10, 9600, "x", &error));
+    EXPECT_EQ(error, "客显端口打不开：" + (dir / "ttyS9").string() +
+                         "，没有这个串口。请检查后台设置中的顾客显示屏端口（详细信息：" +
+                         std::strerror(ENOENT) + "）");
 }
 
 TEST(CustomerDisplay, AfterAFailedWriteTheNextLineOpensTheDeviceAfresh) {

@@ -11,6 +11,7 @@
 #include "data/query.h"
 #include "data/schema.h"
 #include "data/station_databases.h"
+#include "support/message_text.h"
 #include "support/station_folder_fixture.h"
 
 namespace pos::data {
@@ -54,10 +55,18 @@ TEST(Connection, BothFilesOpenWithWalAndFullSync) {
 
 // Each broken station folder makes the open fail as a whole, leaves every file
 // byte for byte as it was, and creates no file.
+// The error begins with which of the two files it is and what is wrong with it.
 struct BrokenFolder {
     const char* name;
     std::function<void(const fs::path&)> breakIt;
+    const char* file;
+    const char* saysFirst;  // before the file's path
+    const char* saysAfter;  // right after it
 };
+
+void PrintTo(const BrokenFolder& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FailedOpen : public ::testing::TestWithParam<BrokenFolder> {};
 
@@ -72,7 +81,17 @@ TEST_P(FailedOpen, FailsAsAWholeAndChangesNothing) {
     }
 
     StationDatabases dbs;
-    EXPECT_THROW(OpenStationDatabases(dbs, folder.Dir()), DatabaseError);
+    try {
+        OpenStationDatabases(dbs, folder.Dir());
+        ADD_FAILURE() << "opened";
+    } catch (const DatabaseError& e) {
+        const test::MessageParts text = test::SplitMessage(e.what());
+        const std::string begins = std::string(GetParam().saysFirst) + " " +
+                                   (folder.Dir() / GetParam().file).string() + GetParam().saysAfter;
+        EXPECT_EQ(text.main.rfind(begins, 0), 0u) << text.main;
+        EXPECT_EQ(text.main.find("sqlite"), std::string::npos) << text.main;
+        EXPECT_EQ(text.main.find("select"), std::string::npos) << text.main;
+    }
     EXPECT_FALSE(dbs.goods.IsOpen());
     EXPECT_FALSE(dbs.sales.IsOpen());
 
@@ -85,27 +104,34 @@ TEST_P(FailedOpen, FailsAsAWholeAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     BrokenFolders, FailedOpen,
     ::testing::Values(
-        BrokenFolder{"GoodsMissing", [](const fs::path& d) { fs::remove(d / "J3001997.mdb"); }},
-        BrokenFolder{"SalesMissing", [](const fs::path& d) { fs::remove(d / "LXdata.mdb"); }},
+        BrokenFolder{"GoodsMissing", [](const fs::path& d) { fs::remove(d / "J3001997.mdb"); },
+                     "J3001997.mdb", "商品数据文件", " 不存在。"},
+        BrokenFolder{"SalesMissing", [](const fs::path& d) { fs::remove(d / "LXdata.mdb"); },
+                     "LXdata.mdb", "销售数据文件", " 不存在。"},
         BrokenFolder{
             "GoodsNotADatabase",
-            [](const fs::path& d) { WriteBytes(d / "J3001997.mdb", std::string(4096, 'x')); }},
+            [](const fs::path& d) { WriteBytes(d / "J3001997.mdb", std::string(4096, 'x')); },
+            "J3001997.mdb", "商品数据文件", " 已损坏或不是数据库文件。"},
         BrokenFolder{"SalesNotADatabase",
                      [](const fs::path& d) {
                          WriteBytes(d / "LXdata.mdb", "Standard Jet DB\0 not sqlite at all");
-                     }},
-        BrokenFolder{"SalesEmptyFile", [](const fs::path& d) { WriteBytes(d / "LXdata.mdb", ""); }},
+                     },
+                     "LXdata.mdb", "销售数据文件", " 已损坏或不是数据库文件。"},
+        BrokenFolder{"SalesEmptyFile", [](const fs::path& d) { WriteBytes(d / "LXdata.mdb", ""); },
+                     "LXdata.mdb", "销售数据文件", " 缺少数据表 "},
         BrokenFolder{"GoodsIsADirectory",
                      [](const fs::path& d) {
                          fs::remove(d / "J3001997.mdb");
                          fs::create_directory(d / "J3001997.mdb");
-                     }},
+                     },
+                     "J3001997.mdb", "商品数据文件", " 不是一个文件"},
         BrokenFolder{"FilesSwapped",
                      [](const fs::path& d) {
                          fs::rename(d / "J3001997.mdb", d / "tmp");
                          fs::rename(d / "LXdata.mdb", d / "J3001997.mdb");
                          fs::rename(d / "tmp", d / "LXdata.mdb");
-                     }}),
+                     },
+                     "LXdata.mdb", "销售数据文件", " 缺少数据表 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Permission bits do not stop root, so the read-only case runs in a child

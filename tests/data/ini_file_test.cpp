@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +11,7 @@
 
 #include "common/gbk.h"
 #include "data/ini_file.h"
+#include "support/message_text.h"
 #include "support/temp_dir.h"
 
 namespace pos {
@@ -208,6 +211,40 @@ TEST(IniFile, AFailedWriteThrowsAndLeavesTheFileAsItWas) {
     EXPECT_EQ(ReadBytes(dir / "good.ini"), "[A]\nx=1\n");
     EXPECT_EQ(ReadBytes(dir / "plain"), "not a directory");
     EXPECT_EQ(EntriesIn(dir.Path()), 3u) << "temporary file left behind";
+}
+
+// The administrator reads which file and what to do; the failed step and the
+// system's words are the detail line.
+TEST(IniFile, AFailedWriteSaysWhichFileAndWhatToDo) {
+    test::TempDir dir;
+    fs::create_directory(dir / "setup.ini");
+    const struct {
+        const char* name;
+        fs::path path;
+        const char* says;
+        int error;
+    } cases[] = {
+        {"missing directory", dir / "missing" / "setup.ini", "不存在", ENOENT},
+        {"the path is a directory", dir / "setup.ini", "文件夹", EISDIR},
+    };
+    for (const auto& c : cases) {
+        try {
+            IniFile(c.path).WriteString("A", "x", "2");
+            ADD_FAILURE() << c.name << ": written";
+        } catch (const IniWriteError& e) {
+            const test::MessageParts text = test::SplitMessage(e.what());
+            EXPECT_EQ(text.main.rfind("无法保存设置文件 " + c.path.string() + "：", 0), 0u)
+                << text.main;
+            EXPECT_NE(text.main.find(c.says), std::string::npos) << text.main;
+            EXPECT_NE(text.main.find("然后再试"), std::string::npos) << text.main;
+            EXPECT_EQ(text.main.find(std::strerror(c.error)), std::string::npos) << text.main;
+            const std::string systemWords = std::string("：") + std::strerror(c.error);
+            EXPECT_TRUE(text.detail.size() > systemWords.size() &&
+                        text.detail.compare(text.detail.size() - systemWords.size(),
+                                            systemWords.size(), systemWords) == 0)
+                << c.name << ": " << text.detail;
+        }
+    }
 }
 
 TEST(IniFile, WritesThroughALinkAndKeepsPermissions) {

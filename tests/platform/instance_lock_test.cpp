@@ -4,13 +4,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <system_error>
 
 #include "platform/instance_lock.h"
+#include "support/message_text.h"
 #include "support/temp_dir.h"
 
 namespace pos {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(InstanceLock, OnlyOneHolderAtATime) {
     test::TempDir dir;
@@ -62,6 +68,24 @@ TEST(InstanceLock, AnotherProcessHoldsItUntilItDies) {
 TEST(InstanceLock, AnUnusableLockFileIsAnError) {
     test::TempDir dir;
     EXPECT_THROW(InstanceLock::TryAcquire(dir / "missing" / "LXPosFF.lock"), std::system_error);
+}
+
+// It ends the start-up in a box: which file, what to do, the system's words last.
+TEST(InstanceLock, AnUnusableLockFileSaysWhichAndWhatToDo) {
+    test::TempDir dir;
+    const fs::path file = dir / "missing" / "LXPosFF.lock";
+    try {
+        InstanceLock::TryAcquire(file);
+        FAIL() << "locked";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code().value(), ENOENT);
+        const test::MessageParts text = test::SplitMessage(e.what());
+        EXPECT_EQ(
+            text.main.rfind("本程序用来防止重复运行的锁文件 " + file.string() + " 打不开：", 0), 0u)
+            << text.main;
+        EXPECT_NE(text.main.find("请检查"), std::string::npos) << text.main;
+        EXPECT_EQ(text.detail, std::strerror(ENOENT));
+    }
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "common/gbk.h"
 #include "platform/printer_device.h"
+#include "support/message_text.h"
 #include "support/temp_dir.h"
 
 namespace pos {
@@ -180,6 +182,65 @@ TEST(PrinterDevice, WriteFailuresNameTheDeviceAndTheReason) {
         std::string text = e.what();
         EXPECT_NE(text.find("/dev/full"), std::string::npos) << text;
         EXPECT_NE(text.find(std::strerror(ENOSPC)), std::string::npos) << text;
+    }
+}
+
+// Each failure the cashier may meet: the step and the device (a link with
+// where it leads), what is wrong and what to check, then the system's words.
+TEST(PrinterDevice, FailuresSayWhatToCheckAndKeepTheSystemsWordsForLast) {
+    test::TempDir dir;
+    const std::string lpt1 = (dir / "lpt1").string();
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        std::function<void(PrinterDevice&)> act;
+        std::string heading;
+        const char* says;
+        int error;
+    } cases[] = {
+        {"a print queue nobody reads", [&] { ASSERT_EQ(::mkfifo(lpt1.c_str(), 0600), 0); },
+         [&](PrinterDevice& p) { p.Open("lpt1", dir.Path()); }, "打印机未就绪（" + lpt1 + "）：",
+         "没有开机", ENXIO},
+        {"the queue's reader goes away", [&] { ASSERT_EQ(::mkfifo(lpt1.c_str(), 0600), 0); },
+         [&](PrinterDevice& p) {
+             OwnedFd reader(::open(lpt1.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+             p.Open("lpt1", dir.Path());
+             reader.Reset();
+             p.WriteLine("lost");
+         },
+         "打印机写入失败（" + lpt1 + "）：", "断开", EPIPE},
+        {"a link to a printer that is unplugged",
+         [&] { fs::create_symlink(dir / "usb" / "lp0", dir / "lpt1"); },
+         [&](PrinterDevice& p) { p.Open("lpt1", dir.Path()); },
+         "无法打开打印机（" + lpt1 + " → " + (dir / "usb" / "lp0").string() + "）：", "没有接上",
+         ENOENT},
+        {"a folder named lpt1", [&] { fs::create_directory(dir / "lpt1"); },
+         [&](PrinterDevice& p) { p.Open("lpt1", dir.Path()); }, "无法打开打印机（" + lpt1 + "）：",
+         "文件夹", EISDIR},
+        {"a device with no room", [] {},
+         [](PrinterDevice& p) {
+             p.Open("/dev/full", "/");
+             p.WriteLine("x");
+         },
+         "打印机写入失败（/dev/full）：", "已满", ENOSPC},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "lpt1");
+        c.arrange();
+        PrinterDevice printer;
+        try {
+            c.act(printer);
+            ADD_FAILURE() << "no failure";
+            continue;
+        } catch (const PrinterError& e) {
+            const test::MessageParts text = test::SplitMessage(e.what());
+            EXPECT_EQ(text.main.rfind(c.heading, 0), 0u) << text.main;
+            EXPECT_NE(text.main.find(c.says), std::string::npos) << text.main;
+            EXPECT_NE(text.main.find("然后再试"), std::string::npos) << text.main;
+            EXPECT_EQ(text.main.find(std::strerror(c.error)), std::string::npos) << text.main;
+            EXPECT_EQ(text.detail, std::strerror(c.error));
+        }
     }
 }
 

@@ -30,6 +30,7 @@
 #include "data/query.h"
 #include "data/station_databases.h"
 #include "data/station_settings.h"
+#include "platform/failure_text.h"
 #include "platform/message_boxes.h"
 #include "platform/ui/guarded_handler.h"
 #include "platform/ui/song_font.h"
@@ -435,8 +436,8 @@ void TFormCpos::BitBtn3Click() {
             write(kTenderMayFallShort, mustCover ? kSettingNo : kSettingYes);
             settings_.TenderMustCover = mustCover;
         }
-    } catch (const std::exception&) {
-        boxes_.Error("错误", "保存中出错！");
+    } catch (const std::exception& e) {
+        boxes_.Error("错误", MessageWithReason("保存中出错！", e.what()));
         return;
     }
     boxes_.Inform("成功", "成功保存设置！");

@@ -12,6 +12,7 @@
 
 #include "backoffice/ui/goods_search_window.h"
 #include "data/station_databases.h"
+#include "platform/failure_text.h"
 #include "platform/message_boxes.h"
 #include "platform/ui/guarded_handler.h"
 
@@ -230,7 +231,8 @@ void GoodsPage::ClearFields() {
 }
 
 void GoodsPage::BitBtn10Click() {
-    switch (maintenance_.Add(Fields(), now_())) {
+    std::string whyNotSaved;
+    switch (maintenance_.Add(Fields(), now_(), &whyNotSaved)) {
         case AddOutcome::MissingField:
             return;
         case AddOutcome::Barcode1Exists:
@@ -243,7 +245,7 @@ void GoodsPage::BitBtn10Click() {
             boxes_.Show({"相同编号", kGoodsIdExists, BoxIcon::None, BoxButtons::Ok});
             return;
         case AddOutcome::SaveFailed:
-            boxes_.Error("错误", kSaveFailed);
+            boxes_.Error("错误", MessageWithReason(kSaveFailed, whyNotSaved));
             return;
         case AddOutcome::Added:
             ClearFields();

@@ -13,6 +13,7 @@
 
 #include "backoffice/reports.h"
 #include "data/station_databases.h"
+#include "platform/failure_text.h"
 #include "platform/message_boxes.h"
 #include "platform/ui/guarded_handler.h"
 #include "platform/ui/song_font.h"
@@ -252,7 +253,7 @@ void ReportsPage::BitBtn6Click() {
             boxes_.Inform("成功", "成功删除数据!");
             break;
         case RangeDeletion::Outcome::Failed:
-            boxes_.Error("错误", "删除数据中出错!");
+            boxes_.Error("错误", MessageWithReason("删除数据中出错!", result.error));
             break;
     }
 }

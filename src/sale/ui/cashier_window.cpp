@@ -24,7 +24,9 @@
 #include "checkout/settlement.h"
 #include "checkout/ui/payment_window.h"
 #include "data/database_error.h"
+#include "data/database_failure_text.h"
 #include "data/ini_file.h"
+#include "platform/failure_text.h"
 #include "platform/message_boxes.h"
 #include "platform/printer_device.h"
 #include "platform/ui/guarded_handler.h"
@@ -559,9 +561,10 @@ bool TForm1::SettleFromPaymentWindow() {
     PaymentTexts texts{payment_->Edit1->text().toStdString(), payment_->Edit2->text().toStdString(),
                        payment_->Edit3->text().toStdString()};
     SettlementResult result;
+    std::string whyNotStored;
     try {
         result = SettleTicket(databases_.sales, settings_, env_.workDir, *desk_, ticket_, texts,
-                              env_.now());
+                              env_.now(), &whyNotStored);
     } catch (const PrinterFailedAfterSettlement& e) {
         // The sale is stored: this window must not settle it again.
         env_.boxes->Error("错误", e.what());
@@ -578,7 +581,7 @@ bool TForm1::SettleFromPaymentWindow() {
             return false;
         case SettlementResult::NotStored:
             // Nothing half-stored: the ticket stays here to be settled again.
-            env_.boxes->Error("错误", "保存失败!");
+            env_.boxes->Error("错误", MessageWithReason("保存失败!", whyNotStored));
             return false;
         case SettlementResult::SettledWithoutCounter:
             env_.boxes->Error("错误", "保存发票号出错,程序即将退出!");
@@ -681,11 +684,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
                       env_.now());
     } catch (const std::exception& e) {
         // The purge is one transaction: on a failure every ticket stays whole.
-        env_.boxes->Error("错误", e.what());
+        env_.boxes->Error("错误", MessageWithReason("过期的销售数据这次没有删除，所有单据保持原样，"
+                                                    "下次退出时再删除。",
+                                                    e.what()));
     }
     try {
         // A copy to restore by hand should the sales file ever be damaged.
-        data::BackUpDatabase(databases_.sales, env_.workDir / "LXdata.bak");
+        data::BackUpDatabase(databases_.sales, env_.workDir / data::kSalesCopyFileName);
     } catch (const std::exception& e) {
         env_.boxes->Error("错误", e.what());
     }

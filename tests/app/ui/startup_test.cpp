@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -20,10 +23,12 @@
 #include "data/ini_file.h"
 #include "data/query.h"
 #include "sale/ui/cashier_window.h"
+#include "support/message_text.h"
 #include "support/scripted_message_boxes.h"
 #include "support/station_folder_fixture.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/station_window_fixture.h"
+#include "support/write_refusal.h"
 
 namespace pos {
 namespace {
@@ -123,6 +128,59 @@ TEST_F(StartupTest, ADatabaseThatWillNotOpenEndsTheProgramAndChangesNothing) {
     std::set<fs::path> after(fs::directory_iterator(folder.Dir()), fs::directory_iterator());
     EXPECT_EQ(after, before);
     EXPECT_EQ(test::ReadFileBytes(folder.File("LXdata.mdb")), sales);
+}
+
+// A sales file that is no database any more (garbage over it), as the shop
+// meets it: the station's message, then which file, that the copy of the last
+// shut-down is LXdata.bak and how to put it back. The engine's words come only
+// as the last line; no statement of the program's.
+class DamagedSalesFile : public StartupTest {
+protected:
+    void Damage() {
+        std::ofstream(folder.File("LXdata.mdb"), std::ios::binary | std::ios::trunc)
+            << std::string(3 * 4096, '\xA5');
+    }
+    test::MessageParts Reason() {
+        EXPECT_FALSE(Form().FormCreate());
+        const std::vector<std::string> texts = BoxTexts();
+        EXPECT_EQ(texts.size(), 2u);
+        if (texts.size() != 2u)
+            return {};
+        EXPECT_EQ(texts[0], "连接数据库错误!");
+        for (const Box& box : boxes.Shown()) {
+            EXPECT_EQ(box.caption, "错误");
+            EXPECT_EQ(box.icon, BoxIcon::Error);
+        }
+        EXPECT_EQ(texts[1].find("select"), std::string::npos) << texts[1];
+        EXPECT_EQ(texts[1].find("sqlite_master"), std::string::npos) << texts[1];
+        return test::SplitMessage(texts[1]);
+    }
+    std::string Sales() const { return folder.File("LXdata.mdb").string(); }
+    std::string Copy() const { return folder.File("LXdata.bak").string(); }
+};
+
+TEST_F(DamagedSalesFile, SaysHowToPutBackTheCopyOfTheLastShutDown) {
+    fs::copy_file(folder.File("LXdata.mdb"), folder.File("LXdata.bak"));  // as a shut-down left it
+    Damage();
+    const test::MessageParts reason = Reason();
+    EXPECT_EQ(reason.main,
+              "销售数据文件 " + Sales() + " 已损坏或不是数据库文件。上次正常退出时的副本保存在 " +
+                  Copy() +
+                  "：退出本程序，把 LXdata.mdb、LXdata.mdb-wal、LXdata.mdb-shm "
+                  "中存在的文件改名保存，再把 LXdata.bak 复制为 LXdata.mdb，然后重新启动本程序。"
+                  "上次退出之后结算的销售不在副本中。");
+    EXPECT_EQ(reason.detail, "file is not a database");
+}
+
+TEST_F(DamagedSalesFile, WithoutACopySaysThereIsNone) {
+    Damage();
+    const test::MessageParts reason = Reason();
+    EXPECT_EQ(reason.main.rfind("销售数据文件 " + Sales() + " 已损坏或不是数据库文件。", 0), 0u)
+        << reason.main;
+    EXPECT_NE(reason.main.find("没有找到上次正常退出时保存的副本 " + Copy()), std::string::npos)
+        << reason.main;
+    EXPECT_EQ(reason.main.find("复制为"), std::string::npos) << reason.main;
+    EXPECT_EQ(reason.detail, "file is not a database");
 }
 
 TEST_F(StartupTest, AnEmptyCounterTableEndsTheProgramBeforeTheLogin) {
@@ -368,6 +426,69 @@ TEST_F(ShutDownTest, DaysZeroPurgesEverythingUpToNow) {
     EXPECT_TRUE(Headers().empty());
     EXPECT_EQ(Count("tick"), 0);
 }
+
+// What the shut-down could not do, and why: the box begins with what did not
+// happen and what that means for the shop, then names the file and what to do.
+class ShutDownFaults;
+
+struct ShutDownFault {
+    const char* name;
+    void (*arrange)(ShutDownFaults&);
+    const char* firstLine;  // {dir} stands for the station folder
+    const char* says;       // in what follows
+    int error;              // the system's words are the detail; 0: the engine's
+    const char* engineWords;
+    std::size_t headersLeft;
+};
+
+void PrintTo(const ShutDownFault& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ShutDownFaults : public ShutDownTest, public ::testing::WithParamInterface<ShutDownFault> {
+public:
+    using ShutDownTest::folder;
+    using ShutDownTest::Form;
+
+    std::string InFolder(std::string text) const {
+        for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;)
+            text.replace(at, 5, folder.Dir().string());
+        return text;
+    }
+};
+
+TEST_P(ShutDownFaults, OneBoxSaysWhatWasNotDoneWhichFileAndWhatToDo) {
+    const ShutDownFault& c = GetParam();
+    c.arrange(*this);
+    boxes.QueueAnswer(BoxAnswer::Yes);
+    EXPECT_TRUE(Form().close());
+    EXPECT_EQ(Headers().size(), c.headersLeft);
+    ASSERT_EQ(boxes.Shown().size(), 2u);  // the question, then the one error
+    const Box& box = boxes.Shown()[1];
+    EXPECT_EQ(box.caption, "错误");
+    EXPECT_EQ(box.icon, BoxIcon::Error);
+    const test::MessageParts text = test::SplitMessage(box.text);
+    EXPECT_EQ(text.main.substr(0, text.main.find('\n')), InFolder(c.firstLine));
+    EXPECT_NE(text.main.find(InFolder(c.says)), std::string::npos) << text.main;
+    EXPECT_EQ(text.detail, c.error != 0 ? std::strerror(c.error) : c.engineWords);
+    EXPECT_FALSE(fs::exists(folder.File("LXdata.bak.partial"))) << "a half-written copy is left";
+}
+
+const ShutDownFault kShutDownFaults[] = {
+    {"SalesFileReadOnly",
+     [](ShutDownFaults& t) {
+         test::RefuseWrites(t.Form().Databases().sales.Handle(), test::Refusal::ReadOnly);
+     },
+     "过期的销售数据这次没有删除，所有单据保持原样，下次退出时再删除。",
+     "\n销售数据文件 {dir}/LXdata.mdb 是只读的，写不进去。", 0,
+     "attempt to write a readonly database", 2},
+    {"CopyIsAFolder", [](ShutDownFaults& t) { fs::create_directory(t.folder.File("LXdata.bak")); },
+     "没有保存销售数据副本 {dir}/LXdata.bak，原有的副本没有改变。",
+     "\n无法把 {dir}/LXdata.bak.partial 改名为 LXdata.bak。这是一个文件夹", EISDIR, "", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, ShutDownFaults, ::testing::ValuesIn(kShutDownFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pos

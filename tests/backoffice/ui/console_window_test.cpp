@@ -25,6 +25,7 @@
 #include "data/query.h"
 #include "data/station_settings.h"
 #include "platform/ui/station_application.h"
+#include "support/message_text.h"
 #include "support/scripted_message_boxes.h"
 #include "support/station_folder_fixture.h"
 #include "support/ui/modal_script.h"
@@ -401,7 +402,14 @@ TEST_F(ConsoleTest, AnUnwritableFileStopsAtTheFirstKeyAndChangesNothing) {
     Save();
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(LastBox().caption, "错误");
-    EXPECT_EQ(LastBox().text, "保存中出错！");
+    // The station's words, then which file and why.
+    const std::string text = LastBox().text;
+    EXPECT_EQ(text.substr(0, text.find('\n')), "保存中出错！");
+    EXPECT_NE(
+        text.find("\n无法保存设置文件 " + (folder.File("lpt1") / "setup.ini").string() + "："),
+        std::string::npos)
+        << text;
+    EXPECT_NE(test::SplitMessage(text).detail, "") << text;
     EXPECT_EQ(LastBox().icon, BoxIcon::Error);
     EXPECT_EQ(Describe(settings), before);
     EXPECT_EQ(SetupIniBytes(), fileBefore);
@@ -419,7 +427,8 @@ TEST_F(ConsoleTest, AFailureHalfWayKeepsWhatWasWrittenAndMemoryMatchesTheFile) {
     std::string before = Describe(settings);
     Save();
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(LastBox().text, "保存中出错！");
+    EXPECT_EQ(LastBox().text, "保存中出错！\n无法保存设置文件 " +
+                                  folder.File("setup.ini").string() + "：值不能包含换行");
     EXPECT_EQ(Read(kCompanyAddress), "新地址");
     EXPECT_EQ(Read(kCompanyTel), "0571-88886666");
     EXPECT_EQ(Read(kTenderMayFallShort), "否");

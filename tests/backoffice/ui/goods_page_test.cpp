@@ -170,9 +170,12 @@ TEST_F(GoodsPageTest, AddTellsWhyItStoresNothing) {
         {"", "6909876000074", "800001", "1", "2", "同名: 数据库已存在此名字的条码2",
          BoxIcon::Information},
         {"", "", "100001", "1", "2", "相同编号: 数据库已存在此商品编号！", BoxIcon::None},
-        {"", "", "800001", "", "2", "错误: 保存中出错！", BoxIcon::Error},
-        {"", "", "800001", "abc", "2", "错误: 保存中出错！", BoxIcon::Error},
-        {"", "", "800001", "1", "xyz", "错误: 保存中出错！", BoxIcon::Error},
+        // The station's words, then which text is no price.
+        {"", "", "800001", "", "2", "错误: 保存中出错！\n\"\" 不是有效的金额", BoxIcon::Error},
+        {"", "", "800001", "abc", "2", "错误: 保存中出错！\n\"abc\" 不是有效的金额",
+         BoxIcon::Error},
+        {"", "", "800001", "1", "xyz", "错误: 保存中出错！\n\"xyz\" 不是有效的金额",
+         BoxIcon::Error},
     };
     const int goods = CountRows(Goods(), "Goods");
     const int barcodes = CountRows(Goods(), "GoodsIDList");

@@ -12,6 +12,7 @@
 
 #include "backoffice/back_office_rows.h"
 #include "platform/ui/station_application.h"
+#include "support/message_text.h"
 #include "support/scripted_message_boxes.h"
 #include "support/station_folder_fixture.h"
 #include "support/ui/modal_script.h"
@@ -234,7 +235,16 @@ TEST_F(ReportsPageDeletionTest, AFailureSaysSoAndDeletesNothing) {
                   "begin select raise(abort, 'disk full'); end");
     boxes.QueueAnswer(BoxAnswer::Yes);
     Click(page.BitBtn6);
-    EXPECT_EQ(BoxTexts(), (Strings{"删除: 确定删除此时间段数据吗?", "错误: 删除数据中出错!"}));
+    ASSERT_EQ(BoxTexts().size(), 2u);
+    EXPECT_EQ(BoxTexts()[0], "删除: 确定删除此时间段数据吗?");
+    // The station's words, then which file refused, with the engine's words last.
+    const std::string text = boxes.Shown()[1].text;
+    EXPECT_EQ(boxes.Shown()[1].caption, "错误");
+    EXPECT_EQ(text.substr(0, text.find('\n')), "删除数据中出错!");
+    const test::MessageParts parts = test::SplitMessage(text);
+    EXPECT_NE(parts.main.find("\n销售数据文件 " + Sales().FilePath().string()), std::string::npos)
+        << text;
+    EXPECT_EQ(parts.detail.rfind("disk full", 0), 0u) << text;
     EXPECT_EQ(boxes.Shown()[1].icon, BoxIcon::Error);
     EXPECT_EQ(Tickets().size(), 4u);
     EXPECT_EQ(CountRows(Sales(), "tick"), 5);

@@ -29,6 +29,7 @@
 #include "data/query.h"
 #include "data/ticket_number.h"
 #include "support/harness_report.h"
+#include "support/message_text.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/station_window_fixture.h"
 #include "support/vanishing_queue.h"
@@ -231,11 +232,19 @@ public:
             texts.push_back(box.text);
         return texts;
     }
+    // What is wrong and what to check, in words the cashier acts on; the
+    // system's own words only as the last line.
     std::string ErrorText(Fault fault) const {
         const std::string device = folder.File("lpt1").string();
         return fault == Fault::kGoneBefore
-                   ? "打印机未就绪（" + device + "）：" + std::strerror(ENXIO)
-                   : "打印机写入失败（" + device + "）：" + std::strerror(EPIPE);
+                   ? "打印机未就绪（" + device +
+                         "）：打印机没有连接、没有开机，或打印队列没有运行。请检查打印机的电源和数"
+                         "据线，确认打印机已开机，然后再试。\n（详细信息：" +
+                         std::strerror(ENXIO) + "）"
+                   : "打印机写入失败（" + device +
+                         "）：打印中途与打印机的连接断开了（打印队列已停止接收）。请检查打印机的电"
+                         "源、数据线和打印队列，然后再试。\n（详细信息：" +
+                         std::strerror(EPIPE) + "）";
     }
     void UnplugPrinter() {
         fs::remove(folder.File("lpt1"));
@@ -259,6 +268,14 @@ public:
         }
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_NE(texts[0].find(c.boxSays), std::string::npos) << texts[0];
+        // Whatever the station's own words, the box says which file refused
+        // and keeps the engine's words for the last line.
+        const test::MessageParts parts = test::SplitMessage(texts[0]);
+        EXPECT_NE(parts.main.find("销售数据文件 " + folder.File("LXdata.mdb").string()),
+                  std::string::npos)
+            << texts[0];
+        EXPECT_NE(parts.detail, "") << texts[0];
+        EXPECT_EQ(parts.main.find(parts.detail), std::string::npos) << texts[0];
     }
 
 private:
