@@ -42,6 +42,10 @@
 namespace pos {
 namespace {
 
+constexpr const char* kStoredButPrinterFailedAfterReceipt =
+    "本单已结算并保存，收据已打印；之后走纸、打印下一单票头或打开钱箱时打印机出错。"
+    "请勿重复收款。打印机恢复后，如需打开钱箱，请在商品编码栏输入 888 并回车。";
+
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -566,8 +570,10 @@ bool TForm1::SettleFromPaymentWindow() {
         result = SettleTicket(databases_.sales, settings_, env_.workDir, *desk_, ticket_, texts,
                               env_.now(), &whyNotStored);
     } catch (const PrinterFailedAfterSettlement& e) {
-        // The sale is stored: this window must not settle it again.
-        env_.boxes->Error("错误", e.what());
+        // The sale is stored: this window must not settle it again, and the
+        // cashier must know not to take the money a second time.
+        env_.boxes->Error("错误",
+                          std::string(kStoredButPrinterFailedAfterReceipt) + "\n" + e.what());
         result = e.settled;
     }
     payment_->Edit2->setText(Q(texts.tendered));

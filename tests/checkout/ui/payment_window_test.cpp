@@ -132,6 +132,10 @@ TEST_F(PaymentWindowTest, APrinterFailingAfterTheReceiptKeepsTheSaleAndSettlesOn
     EXPECT_NE(receipt.find("0000000000001"), std::string::npos);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].caption, "错误");
+    const std::string& text = boxes.Shown()[0].text;
+    EXPECT_EQ(text.rfind("本单已结算并保存", 0), 0u) << text;
+    EXPECT_NE(text.find("888"), std::string::npos) << text;
+    EXPECT_NE(text.find(printer.string()), std::string::npos) << "names the printer: " << text;
     EXPECT_EQ(Count("maintick"), 1);
     EXPECT_EQ(Count("tick"), 2);
     EXPECT_EQ(Form().ListView1->topLevelItemCount(), 0);
