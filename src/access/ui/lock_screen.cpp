@@ -44,10 +44,10 @@ int Cells(const QString& text) {
 
 }  // namespace
 
-TFormSav::TFormSav(data::Connection& sales, MessageBoxes& boxes, std::filesystem::path programDir,
-                   QWidget* cashierWindow)
+LockScreen::LockScreen(data::Connection& sales, MessageBoxes& boxes,
+                       std::filesystem::path programDir, QWidget* cashierWindow)
     : QDialog(cashierWindow), sales_(sales), boxes_(boxes) {
-    setObjectName("TFormSav");
+    setObjectName("LockScreen");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setModal(true);
     QPalette black = palette();
@@ -75,7 +75,7 @@ TFormSav::TFormSav(data::Connection& sales, MessageBoxes& boxes, std::filesystem
     CoverAllScreens(cashierWindow);
 }
 
-void TFormSav::CoverAllScreens(QWidget* cashierWindow) {
+void LockScreen::CoverAllScreens(QWidget* cashierWindow) {
     // The picture has the cashier window's size and place; the screen's without one.
     QRect picture(0, 0, 800, 600);
     if (cashierWindow != nullptr)
@@ -96,30 +96,30 @@ void TFormSav::CoverAllScreens(QWidget* cashierWindow) {
     Image1->setGeometry(QRect(picture.topLeft() - cover.topLeft(), picture.size()));
 }
 
-TFormSav::~TFormSav() {
+LockScreen::~LockScreen() {
     GiveBackPointerAndKeys();
 }
 
-void TFormSav::showEvent(QShowEvent* event) {
+void LockScreen::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     HidePointer();
     hold_.Take();
     DrawBanner();
 }
 
-void TFormSav::hideEvent(QHideEvent* event) {
+void LockScreen::hideEvent(QHideEvent* event) {
     GiveBackPointerAndKeys();
     QDialog::hideEvent(event);
 }
 
-void TFormSav::HidePointer() {
+void LockScreen::HidePointer() {
     if (pointerHidden_)
         return;
     QGuiApplication::setOverrideCursor(Qt::BlankCursor);
     pointerHidden_ = true;
 }
 
-void TFormSav::GiveBackPointerAndKeys() {
+void LockScreen::GiveBackPointerAndKeys() {
     hold_.GiveBack();
     if (pointerHidden_) {
         QGuiApplication::restoreOverrideCursor();
@@ -127,7 +127,7 @@ void TFormSav::GiveBackPointerAndKeys() {
     }
 }
 
-void TFormSav::Timer1Timer() {
+void LockScreen::Timer1Timer() {
     // A grab asked for before the window system has mapped the window can fail
     // there; asking again on each tick makes sure it holds while locked.
     hold_.Renew();
@@ -138,11 +138,11 @@ void TFormSav::Timer1Timer() {
         DrawShopName();
 }
 
-void TFormSav::DrawBanner() {
+void LockScreen::DrawBanner() {
     DrawPicture(kBanner, kFontPoints);
 }
 
-void TFormSav::DrawShopName() {
+void LockScreen::DrawShopName() {
     // Smaller, one point at a time, until the name fits the picture's width.
     // The half-width-cell estimate decides first; the text as really measured
     // must fit too, since some faces draw Latin letters wider than half a cell.
@@ -158,7 +158,7 @@ void TFormSav::DrawShopName() {
     DrawPicture(shopName_, points);
 }
 
-void TFormSav::DrawPicture(const QString& text, int points) {
+void LockScreen::DrawPicture(const QString& text, int points) {
     const int w = pictureWidth_;
     const int h = pictureHeight_;
     bitmap_ = QImage(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
@@ -191,14 +191,14 @@ void TFormSav::DrawPicture(const QString& text, int points) {
     Image1->setPixmap(QPixmap::fromImage(bitmap_));
 }
 
-void TFormSav::keyPressEvent(QKeyEvent* event) {
+void LockScreen::keyPressEvent(QKeyEvent* event) {
     RunGuarded([&] { FormKeyPress(event); });
     // A login that failed on the way must not leave the keys free.
     if (!unlocked_ && isVisible())
         hold_.Take();
 }
 
-void TFormSav::FormKeyPress(QKeyEvent* event) {
+void LockScreen::FormKeyPress(QKeyEvent* event) {
     event->accept();
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return;  // every other key, Esc included, is swallowed
@@ -208,12 +208,12 @@ void TFormSav::FormKeyPress(QKeyEvent* event) {
     int result = 0;
     bool tooManyFailures = false;
     {
-        TFormlogin login(sales_, boxes_, this);
+        LoginWindow login(sales_, boxes_, this);
         login.setWindowFlag(Qt::WindowStaysOnTopHint);
         result = login.exec();
-        tooManyFailures = login.FailedAttempts() >= TFormlogin::kFailuresAllowed;
+        tooManyFailures = login.FailedAttempts() >= LoginWindow::kFailuresAllowed;
     }
-    if (result == TFormlogin::kResultYes) {
+    if (result == LoginWindow::kResultYes) {
         Unlock(kResultYes);
         return;
     }
@@ -226,21 +226,21 @@ void TFormSav::FormKeyPress(QKeyEvent* event) {
     // "退出(&X)" only leaves the login window: the station stays locked.
 }
 
-void TFormSav::Unlock(int result) {
+void LockScreen::Unlock(int result) {
     unlocked_ = true;
     Timer1->stop();
     GiveBackPointerAndKeys();
     done(result);
 }
 
-void TFormSav::done(int result) {
+void LockScreen::done(int result) {
     if (!unlocked_)
         return;
     GiveBackPointerAndKeys();
     QDialog::done(result);
 }
 
-void TFormSav::closeEvent(QCloseEvent* event) {
+void LockScreen::closeEvent(QCloseEvent* event) {
     // Refused without a word until a login succeeded.
     if (!unlocked_) {
         event->ignore();

@@ -25,7 +25,7 @@ class Connection;
 // While locked the pointer is hidden and the keyboard and the pointer are held,
 // lent only to the unlock login window and its boxes; all of it is given back
 // on every way out.
-class TFormSav : public QDialog {
+class LockScreen : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kResultYes = 6;
@@ -34,9 +34,9 @@ public:
     static constexpr int kFontPoints = 56;
 
     // The shop name is read from setup.ini in programDir now, not later.
-    TFormSav(data::Connection& sales, MessageBoxes& boxes, std::filesystem::path programDir,
-             QWidget* cashierWindow);
-    ~TFormSav() override;
+    LockScreen(data::Connection& sales, MessageBoxes& boxes, std::filesystem::path programDir,
+               QWidget* cashierWindow);
+    ~LockScreen() override;
 
     // The fifth failure in an unlock login: the window has closed (not with 6)
     // and the program is to end.

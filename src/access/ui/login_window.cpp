@@ -24,9 +24,9 @@ QString Q(std::string_view s) {
 
 }  // namespace
 
-TFormlogin::TFormlogin(data::Connection& sales, MessageBoxes& boxes, QWidget* parent)
+LoginWindow::LoginWindow(data::Connection& sales, MessageBoxes& boxes, QWidget* parent)
     : QDialog(parent), sales_(sales), boxes_(boxes) {
-    setObjectName("TFormlogin");
+    setObjectName("LoginWindow");
     setWindowTitle("登陆");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -71,15 +71,15 @@ TFormlogin::TFormlogin(data::Connection& sales, MessageBoxes& boxes, QWidget* pa
     connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
 }
 
-QString TFormlogin::Role() const {
+QString LoginWindow::Role() const {
     return ComboBox1->currentText();
 }
 
-void TFormlogin::ClearPassword() {
+void LoginWindow::ClearPassword() {
     Edit1->clear();
 }
 
-void TFormlogin::showEvent(QShowEvent* event) {
+void LoginWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Centred on the cashier window, or on the screen while that is not up yet.
     QRect around = parentWidget() != nullptr && parentWidget()->isVisible()
@@ -89,7 +89,7 @@ void TFormlogin::showEvent(QShowEvent* event) {
     Edit1->setFocus();
 }
 
-void TFormlogin::BitBtn1Click() {
+void LoginWindow::BitBtn1Click() {
     std::string role = Role().toStdString();
     LoginOutcome outcome = CheckLogin(sales_, role, Edit1->text().toStdString());
     switch (outcome) {
@@ -115,7 +115,7 @@ void TFormlogin::BitBtn1Click() {
     }
 }
 
-void TFormlogin::CountFailure() {
+void LoginWindow::CountFailure() {
     ++failedAttempts_;
     if (failedAttempts_ >= kFailuresAllowed) {
         programMustEnd_ = true;
@@ -124,13 +124,13 @@ void TFormlogin::CountFailure() {
     }
 }
 
-void TFormlogin::BitBtn2Click() {
+void LoginWindow::BitBtn2Click() {
     loginAccepted_ = true;
     programMustEnd_ = true;
     done(kResultNo);
 }
 
-void TFormlogin::keyPressEvent(QKeyEvent* event) {
+void LoginWindow::keyPressEvent(QKeyEvent* event) {
     // Esc does nothing here, before a login or after one: back from the
     // console the close box may end the run, but a stray Esc must not.
     if (event->matches(QKeySequence::Cancel)) {
@@ -140,7 +140,7 @@ void TFormlogin::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void TFormlogin::closeEvent(QCloseEvent* event) {
+void LoginWindow::closeEvent(QCloseEvent* event) {
     // Refused without a word until a login succeeded or the user chose to leave.
     if (!loginAccepted_) {
         event->ignore();
@@ -149,7 +149,7 @@ void TFormlogin::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-void TFormlogin::reject() {
+void LoginWindow::reject() {
     if (loginAccepted_)
         done(kResultNo);
 }

@@ -16,14 +16,14 @@ class Connection;
 
 // The login window: a role and its password, checked against the login table.
 // Shown modally; the result 6 means the password fits the role in ComboBox1.
-class TFormlogin : public QDialog {
+class LoginWindow : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kResultYes = 6;
     static constexpr int kResultNo = 7;
     static constexpr int kFailuresAllowed = 5;
 
-    TFormlogin(data::Connection& sales, MessageBoxes& boxes, QWidget* parent = nullptr);
+    LoginWindow(data::Connection& sales, MessageBoxes& boxes, QWidget* parent = nullptr);
 
     QString Role() const;
     void ClearPassword();

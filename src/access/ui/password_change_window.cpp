@@ -33,8 +33,9 @@ QLabel* NewLabel(QWidget* parent, const char* name, const char* caption) {
 
 }  // namespace
 
-TFormCHPW::TFormCHPW(MessageBoxes& boxes, QWidget* parent) : QDialog(parent), boxes_(boxes) {
-    setObjectName("TFormCHPW");
+PasswordChangeWindow::PasswordChangeWindow(MessageBoxes& boxes, QWidget* parent)
+    : QDialog(parent), boxes_(boxes) {
+    setObjectName("PasswordChangeWindow");
     setWindowTitle("更改密码");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -82,7 +83,7 @@ TFormCHPW::TFormCHPW(MessageBoxes& boxes, QWidget* parent) : QDialog(parent), bo
     connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { reject(); }));
 }
 
-void TFormCHPW::showEvent(QShowEvent* event) {
+void PasswordChangeWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Centred on the window that opened it, or on the screen.
     QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
@@ -92,7 +93,7 @@ void TFormCHPW::showEvent(QShowEvent* event) {
     Edit1->setFocus();
 }
 
-void TFormCHPW::BitBtn1Click() {
+void PasswordChangeWindow::BitBtn1Click() {
     if (Edit2->text() != Edit3->text()) {
         // The message box service has no icon-less box; the error icon is nearest.
         boxes_.Show({"错误", "新密码和确认新密码不一致！", BoxIcon::None, BoxButtons::Ok});
@@ -101,7 +102,7 @@ void TFormCHPW::BitBtn1Click() {
     done(kResultYes);
 }
 
-void TFormCHPW::reject() {
+void PasswordChangeWindow::reject() {
     done(kResultCancel);
 }
 
@@ -128,8 +129,8 @@ PasswordChange ChangeStoredPassword(data::Connection& sales, PasswordOwner owner
 
 void RunPasswordChange(data::Connection& sales, PasswordOwner owner, MessageBoxes& boxes,
                        QWidget* parent) {
-    TFormCHPW dialog(boxes, parent);
-    if (dialog.exec() != TFormCHPW::kResultYes)
+    PasswordChangeWindow dialog(boxes, parent);
+    if (dialog.exec() != PasswordChangeWindow::kResultYes)
         return;
     switch (ChangeStoredPassword(sales, owner, dialog.Edit1->text().toStdString(),
                                  dialog.Edit2->text().toStdString())) {

@@ -18,13 +18,13 @@ class Connection;
 // Asks for the old password and the new one twice. Shown modally; the result 6
 // means "确定(&Y)" with matching new passwords: the caller then reads Edit1 (old)
 // and Edit2 (new). Any other result is a cancel.
-class TFormCHPW : public QDialog {
+class PasswordChangeWindow : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kResultYes = 6;
     static constexpr int kResultCancel = 2;
 
-    explicit TFormCHPW(MessageBoxes& boxes, QWidget* parent = nullptr);
+    explicit PasswordChangeWindow(MessageBoxes& boxes, QWidget* parent = nullptr);
 
     QFrame* Bevel1;
     QLabel* Label1;

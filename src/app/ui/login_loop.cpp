@@ -6,18 +6,18 @@
 
 namespace pos {
 
-LoginLoopEnd LoginLoop(TFormlogin& login, TFormCpos& console,
+LoginLoopEnd LoginLoop(LoginWindow& login, ConsoleWindow& console,
                        const std::function<void()>& fillConsole,
                        const std::function<void()>& bringCashierWindowForward) {
     for (;;) {
-        if (login.exec() != TFormlogin::kResultYes) {
+        if (login.exec() != LoginWindow::kResultYes) {
             login.hide();
             return LoginLoopEnd::EndProgram;
         }
         if (login.Role().toStdString() != kAdministratorRole)
             return LoginLoopEnd::Cashier;
         fillConsole();
-        if (console.exec() != TFormCpos::kResultBackToLogin)
+        if (console.exec() != ConsoleWindow::kResultBackToLogin)
             return LoginLoopEnd::EndProgram;
         login.ClearPassword();
         bringCashierWindowForward();

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     environment.terminate = [] { QCoreApplication::exit(1); };
     environment.showSplash = [] { pos::RunSplash(); };
 
-    pos::TForm1 form(environment);
+    pos::CashierWindow form(environment);
     try {
         if (!form.FormCreate())
             return form.ExitCode();

@@ -30,8 +30,8 @@ int PercentFor(unsigned position, unsigned min, unsigned max) {
 
 }  // namespace
 
-THQProgressBar::THQProgressBar(QWidget* parent) : QWidget(parent) {
-    setObjectName("THQProgressBar");
+GradientProgressBar::GradientProgressBar(QWidget* parent) : QWidget(parent) {
+    setObjectName("GradientProgressBar");
     color_ = palette().color(QPalette::Window);
     QFont font("MS Sans Serif");
     font.setPointSize(8);
@@ -41,11 +41,11 @@ THQProgressBar::THQProgressBar(QWidget* parent) : QWidget(parent) {
     resize(150, 15);
 }
 
-void THQProgressBar::Changed() {
+void GradientProgressBar::Changed() {
     repaint();
 }
 
-void THQProgressBar::SetPercent(int percent) {
+void GradientProgressBar::SetPercent(int percent) {
     percent = std::clamp(percent, 0, 100);
     if (percent == percent_)
         return;
@@ -55,12 +55,12 @@ void THQProgressBar::SetPercent(int percent) {
     Changed();
 }
 
-void THQProgressBar::PercentFromPosition() {
+void GradientProgressBar::PercentFromPosition() {
     position_ = std::clamp(position_, min_, max_);
     percent_ = PercentFor(position_, min_, max_);
 }
 
-void THQProgressBar::SetPosition(unsigned position) {
+void GradientProgressBar::SetPosition(unsigned position) {
     if (position == position_ || position < min_ || position > max_)
         return;
     position_ = position;
@@ -68,7 +68,7 @@ void THQProgressBar::SetPosition(unsigned position) {
     Changed();
 }
 
-void THQProgressBar::SetMin(unsigned min) {
+void GradientProgressBar::SetMin(unsigned min) {
     min = std::min(min, max_);
     if (min == min_)
         return;
@@ -77,7 +77,7 @@ void THQProgressBar::SetMin(unsigned min) {
     Changed();
 }
 
-void THQProgressBar::SetMax(unsigned max) {
+void GradientProgressBar::SetMax(unsigned max) {
     max = std::max(max, min_);
     if (max == max_)
         return;
@@ -87,18 +87,18 @@ void THQProgressBar::SetMax(unsigned max) {
     Changed();
 }
 
-void THQProgressBar::SetStep(unsigned step) {
+void GradientProgressBar::SetStep(unsigned step) {
     step_ = std::min(step, max_);
 }
 
-void THQProgressBar::SetSmooth(bool smooth) {
+void GradientProgressBar::SetSmooth(bool smooth) {
     if (smooth == smooth_)
         return;
     smooth_ = smooth;
     Changed();
 }
 
-void THQProgressBar::SetDrawItemLen(int length) {
+void GradientProgressBar::SetDrawItemLen(int length) {
     length = length <= 0 ? kDefaultItemLen : std::min(length, kMaxItemLen);
     if (length == drawItemLen_)
         return;
@@ -106,28 +106,28 @@ void THQProgressBar::SetDrawItemLen(int length) {
     Changed();
 }
 
-void THQProgressBar::SetOrientation(Qt::Orientation orientation) {
+void GradientProgressBar::SetOrientation(Qt::Orientation orientation) {
     if (orientation == orientation_)
         return;
     orientation_ = orientation;
     Changed();
 }
 
-void THQProgressBar::SetColor(const QColor& color) {
+void GradientProgressBar::SetColor(const QColor& color) {
     if (color == color_)
         return;
     color_ = color;
     Changed();
 }
 
-void THQProgressBar::SetFrameColor(const QColor& color) {
+void GradientProgressBar::SetFrameColor(const QColor& color) {
     if (color == frameColor_)
         return;
     frameColor_ = color;
     Changed();
 }
 
-void THQProgressBar::SetInitColor(TinitColor color) {
+void GradientProgressBar::SetInitColor(TinitColor color) {
     if (color.Initred == initColor_.Initred && color.Initgreen == initColor_.Initgreen &&
         color.Initblue == initColor_.Initblue)
         return;
@@ -135,7 +135,7 @@ void THQProgressBar::SetInitColor(TinitColor color) {
     Changed();
 }
 
-void THQProgressBar::SetBoolInitcolor(unsigned components) {
+void GradientProgressBar::SetBoolInitcolor(unsigned components) {
     components &= BicRed | BicGreen | BicBlue;
     if (components == boolInitcolor_)
         return;
@@ -143,28 +143,28 @@ void THQProgressBar::SetBoolInitcolor(unsigned components) {
     Changed();
 }
 
-void THQProgressBar::SetDisplaypercent(bool display) {
+void GradientProgressBar::SetDisplaypercent(bool display) {
     if (display == displayPercent_)
         return;
     displayPercent_ = display;
     Changed();
 }
 
-void THQProgressBar::SetFontColor(const QColor& color) {
+void GradientProgressBar::SetFontColor(const QColor& color) {
     if (color == fontColor_)
         return;
     fontColor_ = color;
     Changed();
 }
 
-int THQProgressBar::FontPixelHeight() const {
+int GradientProgressBar::FontPixelHeight() const {
     const QFont& f = font();
     if (f.pixelSize() > 0)
         return f.pixelSize();
     return static_cast<int>(f.pointSizeF() * kPixelsPerInch / 72 + 0.5);
 }
 
-QImage THQProgressBar::Picture() const {
+QImage GradientProgressBar::Picture() const {
     const int w = width();
     const int h = height();
     QImage image(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
@@ -216,12 +216,12 @@ QImage THQProgressBar::Picture() const {
     return image;
 }
 
-void THQProgressBar::paintEvent(QPaintEvent*) {
+void GradientProgressBar::paintEvent(QPaintEvent*) {
     // Drawn off-screen and copied in one piece.
     QPainter(this).drawImage(0, 0, Picture());
 }
 
-void THQProgressBar::changeEvent(QEvent* event) {
+void GradientProgressBar::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         Changed();

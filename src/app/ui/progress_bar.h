@@ -22,10 +22,10 @@ enum BicComponent : unsigned { BicRed = 1u << 0, BicGreen = 1u << 1, BicBlue = 1
 // pixel of progress in a colour that brightens along the bar, in one piece from
 // an off-screen bitmap so it never flickers. Every setter repaints at once, and
 // only when the value really changed.
-class THQProgressBar : public QWidget {
+class GradientProgressBar : public QWidget {
     Q_OBJECT
 public:
-    explicit THQProgressBar(QWidget* parent = nullptr);
+    explicit GradientProgressBar(QWidget* parent = nullptr);
 
     int Percent() const { return percent_; }
     // Values above 100 count as 100, below 0 as 0. The position follows as

@@ -125,8 +125,8 @@ QImage SplashArtwork() {
     return art;
 }
 
-TFormLogo::TFormLogo(QWidget* parent) : QWidget(parent) {
-    setObjectName("TFormLogo");
+SplashWindow::SplashWindow(QWidget* parent) : QWidget(parent) {
+    setObjectName("SplashWindow");
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     setFixedSize(kWidth, kHeight);
 
@@ -137,7 +137,7 @@ TFormLogo::TFormLogo(QWidget* parent) : QWidget(parent) {
     Image1->setPixmap(QPixmap::fromImage(SplashArtwork()));
     Image1->setGeometry(0, 0, kWidth, kHeight);
 
-    HQProgressBar1 = new THQProgressBar(this);
+    HQProgressBar1 = new GradientProgressBar(this);
     HQProgressBar1->setObjectName("HQProgressBar1");
     HQProgressBar1->setGeometry(0, kBarTop, kWidth, kBarHeight);
     HQProgressBar1->SetColor(kPaleGreen);
@@ -151,7 +151,7 @@ TFormLogo::TFormLogo(QWidget* parent) : QWidget(parent) {
     HQProgressBar1->SetFontColor(Qt::black);
 }
 
-void TFormLogo::showEvent(QShowEvent* event) {
+void SplashWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Centred on the desktop.
     if (QScreen* s = QGuiApplication::primaryScreen())
@@ -163,7 +163,7 @@ void SleepMilliseconds(int ms) {
 }
 
 void RunSplash(const std::function<void(int ms)>& sleep) {
-    TFormLogo form;
+    SplashWindow form;
     // Paints now, before the pauses; input that arrives meanwhile waits in the
     // queue, as nothing is meant to react to it during the splash.
     auto paint = [&form] {

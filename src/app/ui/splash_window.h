@@ -8,20 +8,20 @@ class QLabel;
 
 namespace pos {
 
-class THQProgressBar;
+class GradientProgressBar;
 
 // The borderless splash shown before anything else at start-up: a picture with
 // a thin progress bar along its bottom edge.
-class TFormLogo : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 448;
     static constexpr int kHeight = 290;
 
-    explicit TFormLogo(QWidget* parent = nullptr);
+    explicit SplashWindow(QWidget* parent = nullptr);
 
     QLabel* Image1;
-    THQProgressBar* HQProgressBar1;
+    GradientProgressBar* HQProgressBar1;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -129,14 +129,14 @@ QRadioButton* ButtonFor(std::string_view value,
 
 }  // namespace
 
-TFormCpos::TFormCpos(data::StationDatabases& databases, StationSettings& settings,
-                     std::filesystem::path programDir, MessageBoxes& boxes, QWidget* parent)
+ConsoleWindow::ConsoleWindow(data::StationDatabases& databases, StationSettings& settings,
+                             std::filesystem::path programDir, MessageBoxes& boxes, QWidget* parent)
     : QDialog(parent),
       databases_(databases),
       settings_(settings),
       programDir_(std::move(programDir)),
       boxes_(boxes) {
-    setObjectName("TFormCpos");
+    setObjectName("ConsoleWindow");
     setWindowTitle("恒远软件");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -148,7 +148,7 @@ TFormCpos::TFormCpos(data::StationDatabases& databases, StationSettings& setting
     FormCreate();
 }
 
-void TFormCpos::BuildFrame() {
+void ConsoleWindow::BuildFrame() {
     Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -205,7 +205,7 @@ void TFormCpos::BuildFrame() {
             [this](int index) { RunGuarded([&] { PageControl1Change(index); }); });
 }
 
-void TFormCpos::BuildSettingsPage() {
+void ConsoleWindow::BuildSettingsPage() {
     QWidget* page = TabSheet1;
     auto* grid = new QGridLayout;
     int row = 0;
@@ -285,7 +285,7 @@ void TFormCpos::BuildSettingsPage() {
     connect(BitBtn3, &QPushButton::clicked, this, Guarded([this] { BitBtn3Click(); }));
 }
 
-void TFormCpos::BuildDaysPage() {
+void ConsoleWindow::BuildDaysPage() {
     QWidget* page = TabSheet4;
     Label38 = new QLabel("保留", page);
     Label38->setObjectName("Label38");
@@ -306,7 +306,7 @@ void TFormCpos::BuildDaysPage() {
     connect(BitBtn17, &QPushButton::clicked, this, Guarded([this] { BitBtn17Click(); }));
 }
 
-void TFormCpos::FormCreate() {
+void ConsoleWindow::FormCreate() {
     Label1->setText(VerticalCaption({"系", "统", "管", "理", "设", "置"}));
 
     // Whether a goods initialisation is under way; it may span several runs.
@@ -318,7 +318,7 @@ void TFormCpos::FormCreate() {
     Goods->BitBtn13->setEnabled(!normal);
 }
 
-void TFormCpos::FillConsoleFromSettings(const IniFile& ini) {
+void ConsoleWindow::FillConsoleFromSettings(const IniFile& ini) {
     using namespace setup_key;
     auto read = [&ini](Key key) { return ReadSetting(ini, key); };
 
@@ -369,17 +369,17 @@ void TFormCpos::FillConsoleFromSettings(const IniFile& ini) {
         RadioButton17->setChecked(true);
 }
 
-void TFormCpos::BitBtn1Click() {
+void ConsoleWindow::BitBtn1Click() {
     RunPasswordChange(databases_.sales, PasswordOwner::Administrator, boxes_, this);
 }
 
-void TFormCpos::BitBtn2Click() {
+void ConsoleWindow::BitBtn2Click() {
     RunPasswordChange(databases_.sales, PasswordOwner::Cashier, boxes_, this);
 }
 
 // Each key is written on its own, and the in-memory field follows its key at
 // once: a failure stops at that key, and what memory holds is what reached the file.
-void TFormCpos::BitBtn3Click() {
+void ConsoleWindow::BitBtn3Click() {
     using namespace setup_key;
     try {
         IniFile ini(FindSettingsFile(programDir_));
@@ -444,25 +444,25 @@ void TFormCpos::BitBtn3Click() {
 }
 
 // A failed write escapes to the standard error box with its reason.
-void TFormCpos::BitBtn17Click() {
+void ConsoleWindow::BitBtn17Click() {
     IniFile ini(FindSettingsFile(programDir_));
     WriteSetting(ini, setup_key::kKeepDays, S(Edit24->text()));
     boxes_.Inform("成功", "保存成功");
 }
 
-void TFormCpos::PageControl1Change(int index) {
+void ConsoleWindow::PageControl1Change(int index) {
     if (index == kReportsPage)
         Reports->ResetInputs();
 }
 
 // Only whole numbers may stand in the days field: any key that leaves something
 // else (the empty text included) is undone.
-void TFormCpos::Edit24KeyUp() {
+void ConsoleWindow::Edit24KeyUp() {
     if (!ParseInteger(S(Edit24->text())))
         Edit24->setText(lastKeepDaysText_);
 }
 
-bool TFormCpos::FormKeyUp(QWidget* receiver, int key) {
+bool ConsoleWindow::FormKeyUp(QWidget* receiver, int key) {
     if (key != Qt::Key_F1 || (receiver != this && !isAncestorOf(receiver)))
         return false;
     PageControl1->setCurrentIndex(kGoodsPage);
@@ -470,7 +470,7 @@ bool TFormCpos::FormKeyUp(QWidget* receiver, int key) {
     return true;
 }
 
-bool TFormCpos::eventFilter(QObject* watched, QEvent* event) {
+bool ConsoleWindow::eventFilter(QObject* watched, QEvent* event) {
     return RunGuardedFilter([&] {
         const QEvent::Type type = event->type();
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
@@ -490,25 +490,25 @@ bool TFormCpos::eventFilter(QObject* watched, QEvent* event) {
     });
 }
 
-void TFormCpos::showEvent(QShowEvent* event) {
+void ConsoleWindow::showEvent(QShowEvent* event) {
     leaving_ = false;
     QDialog::showEvent(event);
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void TFormCpos::done(int result) {
+void ConsoleWindow::done(int result) {
     if (!boxes_.AskNoByDefault("退出", "确定退出吗？"))
         return;
     leaving_ = true;
     QDialog::done(result);
 }
 
-void TFormCpos::reject() {
+void ConsoleWindow::reject() {
     done(kResultExit);
 }
 
 // The close box and Alt+F4 arrive here; they leave with the exit result.
-void TFormCpos::closeEvent(QCloseEvent* event) {
+void ConsoleWindow::closeEvent(QCloseEvent* event) {
     if (leaving_) {
         event->accept();
         return;

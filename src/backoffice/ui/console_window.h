@@ -28,7 +28,7 @@ struct StationDatabases;
 // sales to keep, on four pages. Created once at start-up and shown modally by the
 // login loop after each administrator login; the result 6 ("返回登陆界面(&R)")
 // goes back to the login window, any other ends the program.
-class TFormCpos : public QDialog {
+class ConsoleWindow : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kResultBackToLogin = 6;
@@ -37,8 +37,8 @@ public:
     // Reads the goods-initialisation state from the sales database; a missing
     // UTemp table throws DatabaseError. settings is the station's in-memory copy,
     // which saving the settings page updates at once.
-    TFormCpos(data::StationDatabases& databases, StationSettings& settings,
-              std::filesystem::path programDir, MessageBoxes& boxes, QWidget* parent = nullptr);
+    ConsoleWindow(data::StationDatabases& databases, StationSettings& settings,
+                  std::filesystem::path programDir, MessageBoxes& boxes, QWidget* parent = nullptr);
 
     // Fills the settings page and the days to keep from setup.ini before each showing.
     void FillConsoleFromSettings(const IniFile& ini);

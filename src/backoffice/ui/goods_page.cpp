@@ -174,8 +174,8 @@ void GoodsPage::Search() {
     });
     if (!maintenance_.Search(S(Edit23)))
         return;
-    TFormTest window(maintenance_.Results(), Edit23, this);
-    if (window.exec() == TFormTest::kResultYes) {
+    GoodsSearchWindow window(maintenance_.Results(), Edit23, this);
+    if (window.exec() == GoodsSearchWindow::kResultYes) {
         BitBtn11->setEnabled(true);
         BitBtn14->setEnabled(true);
         ShowCurrentItem();

@@ -34,9 +34,9 @@ bool IsEnter(int key) {
 
 }  // namespace
 
-TFormTest::TFormTest(data::Query& results, QLineEdit* searchField, QWidget* parent)
+GoodsSearchWindow::GoodsSearchWindow(data::Query& results, QLineEdit* searchField, QWidget* parent)
     : QDialog(parent), results_(results), searchField_(searchField) {
-    setObjectName("TFormTest");
+    setObjectName("GoodsSearchWindow");
     setWindowTitle("查找结果");
 
     DBGrid1 = new QTableWidget(0, static_cast<int>(std::size(kColumns)), this);
@@ -63,7 +63,7 @@ TFormTest::TFormTest(data::Query& results, QLineEdit* searchField, QWidget* pare
             [this](int, int) { RunGuarded([this] { done(kResultYes); }); });
 }
 
-void TFormTest::FillGrid() {
+void GoodsSearchWindow::FillGrid() {
     const int rows = results_.RecordCount();
     DBGrid1->setRowCount(rows);
     for (int r = 0; r < rows; ++r) {
@@ -79,12 +79,12 @@ void TFormTest::FillGrid() {
     }
 }
 
-void TFormTest::DBGrid1CurrentRowChanged(int row) {
+void GoodsSearchWindow::DBGrid1CurrentRowChanged(int row) {
     if (row >= 0 && row < results_.RecordCount())
         results_.MoveTo(row + 1);
 }
 
-void TFormTest::CentreOnMainWindow() {
+void GoodsSearchWindow::CentreOnMainWindow() {
     QRect area;
     if (parentWidget() != nullptr)
         area = parentWidget()->window()->frameGeometry();
@@ -97,13 +97,13 @@ void TFormTest::CentreOnMainWindow() {
     }
 }
 
-void TFormTest::showEvent(QShowEvent* event) {
+void GoodsSearchWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     CentreOnMainWindow();
     DBGrid1->setFocus();
 }
 
-bool TFormTest::FormKeyUp(int key) {
+bool GoodsSearchWindow::FormKeyUp(int key) {
     if (key == Qt::Key_Escape) {
         if (searchField_ != nullptr)
             searchField_->clear();
@@ -113,7 +113,7 @@ bool TFormTest::FormKeyUp(int key) {
     return false;
 }
 
-bool TFormTest::eventFilter(QObject* watched, QEvent* event) {
+bool GoodsSearchWindow::eventFilter(QObject* watched, QEvent* event) {
     return RunGuardedFilter([&] {
         if (watched != DBGrid1)
             return QDialog::eventFilter(watched, event);
@@ -138,7 +138,7 @@ bool TFormTest::eventFilter(QObject* watched, QEvent* event) {
     });
 }
 
-void TFormTest::keyPressEvent(QKeyEvent* event) {
+void GoodsSearchWindow::keyPressEvent(QKeyEvent* event) {
     RunGuarded([&] {
         keys_.Pressed(*event);
         if (IsEnter(event->key()) || event->key() == Qt::Key_Escape)
@@ -147,7 +147,7 @@ void TFormTest::keyPressEvent(QKeyEvent* event) {
     });
 }
 
-void TFormTest::keyReleaseEvent(QKeyEvent* event) {
+void GoodsSearchWindow::keyReleaseEvent(QKeyEvent* event) {
     RunGuarded([&] {
         if (keys_.Released(*event) && FormKeyUp(event->key()))
             return;

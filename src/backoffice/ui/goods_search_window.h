@@ -18,13 +18,13 @@ class Query;
 // in the list becomes the current row of the result set. Shown modally: a
 // double-click or Enter closes it with 6, Esc with 2 after emptying the page's
 // search field.
-class TFormTest : public QDialog {
+class GoodsSearchWindow : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kResultYes = 6;
     static constexpr int kResultCancel = 2;
 
-    TFormTest(data::Query& results, QLineEdit* searchField, QWidget* parent = nullptr);
+    GoodsSearchWindow(data::Query& results, QLineEdit* searchField, QWidget* parent = nullptr);
 
     QTableWidget* DBGrid1;
 

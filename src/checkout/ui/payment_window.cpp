@@ -26,12 +26,12 @@ QLineEdit* Figures(QWidget* parent, const char* name, int pixels, bool readOnly)
 
 }  // namespace
 
-TForm2::TForm2(Handlers handlers, QWidget* parent)
+PaymentWindow::PaymentWindow(Handlers handlers, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       handlers_(std::move(handlers)) {
-    setObjectName("TForm2");
+    setObjectName("PaymentWindow");
     setWindowTitle("收钱");
     setFont(SongFont(21, true));
     Label1 = new QLabel("合计:", this);
@@ -55,11 +55,11 @@ TForm2::TForm2(Handlers handlers, QWidget* parent)
     lastTenderText_.clear();
 }
 
-void TForm2::PlaceBeside(const QRect& cashierFrame) {
+void PaymentWindow::PlaceBeside(const QRect& cashierFrame) {
     move(cashierFrame.right() - frameGeometry().width() + 1, cashierFrame.top() + 27);
 }
 
-void TForm2::Open(const QString& due) {
+void PaymentWindow::Open(const QString& due) {
     settled_ = false;
     tenderKeys_ = KeyPressMemory();
     Edit1->setText(due);
@@ -72,7 +72,7 @@ void TForm2::Open(const QString& due) {
     Edit2->selectAll();
 }
 
-bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
     return RunGuardedFilter([&] {
         if (watched == Edit2 && event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
@@ -90,7 +90,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     });
 }
 
-void TForm2::Edit2KeyDown(const QKeyEvent& key) {
+void PaymentWindow::Edit2KeyDown(const QKeyEvent& key) {
     lastTenderText_ = Edit2->text();
     tenderKeys_.Pressed(key);
     if (key.key() == Qt::Key_Escape) {
@@ -100,7 +100,7 @@ void TForm2::Edit2KeyDown(const QKeyEvent& key) {
     }
 }
 
-void TForm2::Edit2KeyUp(const QKeyEvent& key) {
+void PaymentWindow::Edit2KeyUp(const QKeyEvent& key) {
     RecalculateChange();
     const bool pressedHere = tenderKeys_.Released(key);
     if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
@@ -109,7 +109,7 @@ void TForm2::Edit2KeyUp(const QKeyEvent& key) {
         settled_ = handlers_.settle();
 }
 
-void TForm2::RecalculateChange() {
+void PaymentWindow::RecalculateChange() {
     QString tendered = Edit2->text();
     // An empty field settles as "0", so its change is shown; a lone "-" is a
     // negative amount being started and shows the same until it is one.

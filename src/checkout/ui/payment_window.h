@@ -12,7 +12,7 @@ namespace pos {
 
 // The payment window: amount due, amount tendered, change. Not modal; the
 // cashier window hides it with the next key. Enter in Edit2 settles.
-class TForm2 : public QWidget {
+class PaymentWindow : public QWidget {
     Q_OBJECT
 public:
     struct Handlers {
@@ -21,7 +21,7 @@ public:
         std::function<void()> cancel;  // Esc in Edit2
     };
 
-    explicit TForm2(Handlers handlers, QWidget* parent = nullptr);
+    explicit PaymentWindow(Handlers handlers, QWidget* parent = nullptr);
 
     // Shows the amount due with "0" tendered and no change, the tender selected.
     void Open(const QString& due);

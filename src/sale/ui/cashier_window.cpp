@@ -74,20 +74,20 @@ const char* const kKeyHelp =
 // ends with an error, so the screen always shows the ticket as it is.
 class ShowDeskAfter {
 public:
-    explicit ShowDeskAfter(TForm1* form) : form_(form) {}
+    explicit ShowDeskAfter(CashierWindow* form) : form_(form) {}
     ~ShowDeskAfter() { form_->ShowDesk(); }
     ShowDeskAfter(const ShowDeskAfter&) = delete;
     ShowDeskAfter& operator=(const ShowDeskAfter&) = delete;
 
 private:
-    TForm1* form_;
+    CashierWindow* form_;
 };
 
 }  // namespace
 
-TForm1::TForm1(StationEnvironment environment, QWidget* parent)
+CashierWindow::CashierWindow(StationEnvironment environment, QWidget* parent)
     : QWidget(parent), env_(std::move(environment)), display_(env_.displayDevice) {
-    setObjectName("TForm1");
+    setObjectName("CashierWindow");
     setWindowTitle(kCashierWindowCaption);
 
     Panel1 = new QFrame(this);
@@ -202,9 +202,9 @@ TForm1::TForm1(StationEnvironment environment, QWidget* parent)
     Timer1Timer();
 }
 
-TForm1::~TForm1() = default;
+CashierWindow::~CashierWindow() = default;
 
-void TForm1::BuildPopupMenu() {
+void CashierWindow::BuildPopupMenu() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
     auto add = [this](const char* name, const char* caption, std::function<void()> command) {
@@ -229,12 +229,12 @@ void TForm1::BuildPopupMenu() {
     add("exit1", "&.退出", [] {});
 }
 
-bool TForm1::EndProgram(int exitCode) {
+bool CashierWindow::EndProgram(int exitCode) {
     exitCode_ = exitCode;
     return false;
 }
 
-bool TForm1::FormCreate() {
+bool CashierWindow::FormCreate() {
     MessageBoxes& boxes = *env_.boxes;
 
     // A second copy ends before it shows anything, splash included.
@@ -278,15 +278,15 @@ bool TForm1::FormCreate() {
     desk_ = std::make_unique<SaleDesk>(databases_.goods, settings_, env_.workDir, display_);
     desk_->Screen().ticketNumber = ticket_.Text();
 
-    payment_ =
-        std::make_unique<TForm2>(TForm2::Handlers{[this] { return SettleFromPaymentWindow(); },
-                                                  [this] {
-                                                      activateWindow();
-                                                      EmptyCodeField();
-                                                  }},
-                                 this);
-    login_ = std::make_unique<TFormlogin>(databases_.sales, boxes, this);
-    console_ = std::make_unique<TFormCpos>(databases_, settings_, env_.programDir, boxes, this);
+    payment_ = std::make_unique<PaymentWindow>(
+        PaymentWindow::Handlers{[this] { return SettleFromPaymentWindow(); },
+                                [this] {
+                                    activateWindow();
+                                    EmptyCodeField();
+                                }},
+        this);
+    login_ = std::make_unique<LoginWindow>(databases_.sales, boxes, this);
+    console_ = std::make_unique<ConsoleWindow>(databases_, settings_, env_.programDir, boxes, this);
 
     LoginLoopEnd end = LoginLoop(
         *login_, *console_,
@@ -305,7 +305,7 @@ bool TForm1::FormCreate() {
     return true;
 }
 
-void TForm1::ReadyForCashier() {
+void CashierWindow::ReadyForCashier() {
     Timer1->start();
     ReadDisplaySettings(IniFile(FindSettingsFile(env_.programDir)), settings_);
     ADOQuery2 = std::make_unique<data::Query>(databases_.sales);
@@ -328,7 +328,7 @@ void TForm1::ReadyForCashier() {
     }
 }
 
-void TForm1::PrintNextHeader() {
+void CashierWindow::PrintNextHeader() {
     PrinterDevice port;
     port.Open("lpt1", env_.workDir);
     port.Write(PrintHeader(settings_.PrinterWidth, settings_.CompanyName, settings_.CompanyAddress,
@@ -336,7 +336,7 @@ void TForm1::PrintNextHeader() {
     port.Close();
 }
 
-void TForm1::ShowDesk() {
+void CashierWindow::ShowDesk() {
     if (!desk_)
         return;
     const SaleScreen& screen = desk_->Screen();
@@ -381,19 +381,19 @@ void TForm1::ShowDesk() {
     }
 }
 
-void TForm1::PullCodeField() {
+void CashierWindow::PullCodeField() {
     if (desk_)
         desk_->Screen().codeField = Edit1->text().toStdString();
 }
 
-void TForm1::EmptyCodeField() {
+void CashierWindow::EmptyCodeField() {
     Edit1->clear();
     if (desk_)
         desk_->Screen().codeField.clear();
     Edit1->setFocus();
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool CashierWindow::eventFilter(QObject* watched, QEvent* event) {
     return RunGuardedFilter([&] {
         if (event->type() == QEvent::KeyPress) {
             return FormKeyDown(static_cast<QKeyEvent*>(event), watched);
@@ -405,21 +405,21 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     });
 }
 
-void TForm1::keyPressEvent(QKeyEvent* event) {
+void CashierWindow::keyPressEvent(QKeyEvent* event) {
     RunGuarded([&] {
         if (!FormKeyDown(event, this))
             QWidget::keyPressEvent(event);
     });
 }
 
-void TForm1::keyReleaseEvent(QKeyEvent* event) {
+void CashierWindow::keyReleaseEvent(QKeyEvent* event) {
     RunGuarded([&] {
         if (!FormKeyUp(event))
             QWidget::keyReleaseEvent(event);
     });
 }
 
-bool TForm1::FormKeyDown(QKeyEvent* event, QObject* receiver) {
+bool CashierWindow::FormKeyDown(QKeyEvent* event, QObject* receiver) {
     if (!desk_)
         return false;
     keys_.Pressed(*event);
@@ -438,7 +438,7 @@ bool TForm1::FormKeyDown(QKeyEvent* event, QObject* receiver) {
         return true;
     }
     if (IsKeypad(event, Qt::Key_Minus)) {
-        DeleteLineDialog();
+        AskWhichLineToDelete();
         return true;
     }
     if (IsKeypad(event, Qt::Key_Plus))
@@ -468,7 +468,7 @@ bool TForm1::FormKeyDown(QKeyEvent* event, QObject* receiver) {
     return false;
 }
 
-bool TForm1::FormKeyUp(QKeyEvent* event) {
+bool CashierWindow::FormKeyUp(QKeyEvent* event) {
     if (!desk_ || !keys_.Released(*event))
         return false;
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_F8) {
@@ -485,10 +485,10 @@ bool TForm1::FormKeyUp(QKeyEvent* event) {
 
 // Lock: the station stays behind the lock screen until someone logs in; the
 // ticket on the window is untouched.
-void TForm1::N2Click() {
+void CashierWindow::N2Click() {
     EmptyCodeField();
     {
-        TFormSav lock(databases_.sales, *env_.boxes, env_.programDir, this);
+        LockScreen lock(databases_.sales, *env_.boxes, env_.programDir, this);
         lock.exec();
         if (lock.ProgramMustEnd() && env_.terminate)
             env_.terminate();
@@ -498,7 +498,7 @@ void TForm1::N2Click() {
 
 // Hold: the ticket goes to the held tables under its number (one transaction
 // with the counter) and the window is ready for the next customer.
-void TForm1::N72Click() {
+void CashierWindow::N72Click() {
     ShowDeskAfter show(this);
     EmptyCodeField();
     if (desk_->Ticket().IsEmpty()) {
@@ -524,7 +524,7 @@ void TForm1::N72Click() {
     Edit1->setFocus();
 }
 
-void TForm1::N81Click() {
+void CashierWindow::N81Click() {
     EmptyCodeField();
     if (!desk_->Ticket().IsEmpty()) {
         env_.boxes->Error("读挂单错误", "上面的列表还有数据,请先保存或取消后再读挂单!");
@@ -532,7 +532,7 @@ void TForm1::N81Click() {
     }
     {
         ShowDeskAfter show(this);
-        TFormRead dialog(
+        HeldTicketsWindow dialog(
             databases_.sales, *desk_, settings_, env_.workDir, ticket_.Text(),
             [this] { ShowDesk(); }, this);
         dialog.exec();
@@ -542,25 +542,25 @@ void TForm1::N81Click() {
 
 // The browser changes nothing of the ticket being entered, so it opens only
 // when there is none.
-void TForm1::N61Click() {
+void CashierWindow::N61Click() {
     EmptyCodeField();
     if (!desk_->Ticket().IsEmpty()) {
         env_.boxes->Error("错误", "请先保存或取消当前发票数据！");
         return;
     }
     {
-        TFormBrown browser(databases_.sales, settings_, env_.workDir, this);
+        TicketBrowserWindow browser(databases_.sales, settings_, env_.workDir, this);
         browser.exec();
     }
     Edit1->setFocus();
 }
 
-void TForm1::OpenPaymentWindow() {
+void CashierWindow::OpenPaymentWindow() {
     payment_->PlaceBeside(frameGeometry());
     payment_->Open(Q(desk_->Ticket().TicketTotal.Format00()));
 }
 
-bool TForm1::SettleFromPaymentWindow() {
+bool CashierWindow::SettleFromPaymentWindow() {
     ShowDeskAfter show(this);
     PaymentTexts texts{payment_->Edit1->text().toStdString(), payment_->Edit2->text().toStdString(),
                        payment_->Edit3->text().toStdString()};
@@ -602,14 +602,14 @@ bool TForm1::SettleFromPaymentWindow() {
     return true;
 }
 
-void TForm1::Edit1Enter() {
+void CashierWindow::Edit1Enter() {
     ShowDeskAfter show(this);
     PullCodeField();
     desk_->ResolveGoodsCode(*this);
 }
 
-std::optional<std::string> TForm1::ChooseGoods() {
-    TForm6 dialog(databases_.goods, this);
+std::optional<std::string> CashierWindow::ChooseGoods() {
+    GoodsQueryWindow dialog(databases_.goods, this);
     std::optional<std::string> chosen;
     if (dialog.exec() == 6)
         chosen = dialog.ChosenGoodsId();
@@ -617,15 +617,15 @@ std::optional<std::string> TForm1::ChooseGoods() {
     return chosen;
 }
 
-void TForm1::CloseStation() {
+void CashierWindow::CloseStation() {
     close();
 }
 
-void TForm1::ShowInputDialog(InputQuestion question, bool fromMenu) {
+void CashierWindow::ShowInputDialog(InputQuestion question, bool fromMenu) {
     ShowDeskAfter show(this);
     PullCodeField();
-    TForm3 dialog(question, this);
-    if (dialog.exec() == TForm3::kResultYes) {
+    LineInputDialog dialog(question, this);
+    if (dialog.exec() == LineInputDialog::kResultYes) {
         desk_->ApplyInput(question, dialog.Text().toStdString());
     }
     if (fromMenu)
@@ -633,10 +633,10 @@ void TForm1::ShowInputDialog(InputQuestion question, bool fromMenu) {
     Edit1->setFocus();
 }
 
-void TForm1::DeleteLineDialog() {
+void CashierWindow::AskWhichLineToDelete() {
     ShowDeskAfter show(this);
     PullCodeField();
-    TForm5 dialog(
+    DeleteLineDialog dialog(
         [this](const QString& number) { desk_->DeleteLineByNumber(number.toStdString()); }, this);
     if (ListView1->topLevelItemCount() > 0) {
         QTreeWidgetItem* selected = ListView1->currentItem();
@@ -650,7 +650,7 @@ void TForm1::DeleteLineDialog() {
     Edit1->setFocus();
 }
 
-void TForm1::ClearAllQuestion() {
+void CashierWindow::ClearAllQuestion() {
     if (!env_.boxes->Ask("清空", "是否清空?")) {
         Edit1->setFocus();
         return;
@@ -660,7 +660,7 @@ void TForm1::ClearAllQuestion() {
     Edit1->setFocus();
 }
 
-bool TForm1::PopupMenuFromKey() {
+bool CashierWindow::PopupMenuFromKey() {
     QRect frame = frameGeometry();
     QPoint at(frame.left() + frame.width() - Panel4->width() + 130,
               frame.top() + frame.height() - 20);
@@ -669,16 +669,16 @@ bool TForm1::PopupMenuFromKey() {
     return chosen != nullptr;
 }
 
-void TForm1::Timer1Timer() {
+void CashierWindow::Timer1Timer() {
     Label5->setText(Q(env_.now().StorageText()));
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void CashierWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     Edit1->setFocus();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void CashierWindow::closeEvent(QCloseEvent* event) {
     if (!env_.boxes->AskNoByDefault("退出", "是否退出此程序?")) {
         event->ignore();
         EmptyCodeField();

@@ -26,18 +26,18 @@ class QTreeWidget;
 
 namespace pos {
 
-class TFormlogin;
-class TFormCpos;
-class TForm2;
+class LoginWindow;
+class ConsoleWindow;
+class PaymentWindow;
 
 // The cashier window: the station's main window. Its creation runs the whole
 // start-up; closing it is the shut-down. Between them it is where a ticket is
 // built; the ticket itself lives in the SaleDesk the window shows.
-class TForm1 : public QWidget, private SaleDeskWindows {
+class CashierWindow : public QWidget, private SaleDeskWindows {
     Q_OBJECT
 public:
-    explicit TForm1(StationEnvironment environment, QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit CashierWindow(StationEnvironment environment, QWidget* parent = nullptr);
+    ~CashierWindow() override;
 
     // The start-up. True when a cashier logged in and selling can start; false
     // when the program is to end (ExitCode() says how).
@@ -47,9 +47,9 @@ public:
     const StationSettings& Settings() const { return settings_; }
     const data::TicketNumber& Ticket() const { return ticket_; }
     data::StationDatabases& Databases() { return databases_; }
-    TFormlogin* LoginWindow() const { return login_.get(); }
-    TFormCpos* ConsoleWindow() const { return console_.get(); }
-    TForm2* PaymentWindow() const { return payment_.get(); }
+    LoginWindow* Login() const { return login_.get(); }
+    ConsoleWindow* Console() const { return console_.get(); }
+    PaymentWindow* Payment() const { return payment_.get(); }
     // The sale being entered; exists once a cashier logged in.
     SaleDesk* Desk() const { return desk_.get(); }
     // Redraws every control from the desk.
@@ -104,7 +104,7 @@ private:
 
     void Edit1Enter();
     void ShowInputDialog(InputQuestion question, bool fromMenu);
-    void DeleteLineDialog();
+    void AskWhichLineToDelete();
     void ClearAllQuestion();
     bool PopupMenuFromKey();
     void EmptyCodeField();
@@ -125,9 +125,9 @@ private:
     StationSettings settings_;
     data::TicketNumber ticket_;
     std::optional<InstanceLock> instanceLock_;
-    std::unique_ptr<TForm2> payment_;
-    std::unique_ptr<TFormlogin> login_;
-    std::unique_ptr<TFormCpos> console_;
+    std::unique_ptr<PaymentWindow> payment_;
+    std::unique_ptr<LoginWindow> login_;
+    std::unique_ptr<ConsoleWindow> console_;
     CustomerDisplay display_;
     std::unique_ptr<SaleDesk> desk_;
     KeyPressMemory keys_;  // Esc, F8 and keypad "+" act when let go, after a press here

@@ -10,9 +10,9 @@
 
 namespace pos {
 
-TForm5::TForm5(std::function<void(const QString&)> deleteLine, QWidget* parent)
+DeleteLineDialog::DeleteLineDialog(std::function<void(const QString&)> deleteLine, QWidget* parent)
     : QDialog(parent), deleteLine_(std::move(deleteLine)) {
-    setObjectName("TForm5");
+    setObjectName("DeleteLineDialog");
     setWindowTitle("输入删除序号");
     Label1 = new QLabel("序号:", this);
     Label1->setObjectName("Label1");
@@ -28,7 +28,7 @@ TForm5::TForm5(std::function<void(const QString&)> deleteLine, QWidget* parent)
     setFixedSize(163, 108);
 }
 
-void TForm5::showEvent(QShowEvent* event) {
+void DeleteLineDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (parentWidget() != nullptr) {
         move(parentWidget()->geometry().center() - rect().center());
@@ -37,14 +37,14 @@ void TForm5::showEvent(QShowEvent* event) {
     Edit1->selectAll();
 }
 
-bool TForm5::eventFilter(QObject* watched, QEvent* event) {
+bool DeleteLineDialog::eventFilter(QObject* watched, QEvent* event) {
     return RunGuardedFilter([&] {
         if (watched == Edit1 && event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 // Closes even when the deletion reports a printer failure.
                 struct CloseAfter {
-                    TForm5* dialog;
+                    DeleteLineDialog* dialog;
                     ~CloseAfter() { dialog->accept(); }
                 } closeAfter{this};
                 deleteLine_(Edit1->text());

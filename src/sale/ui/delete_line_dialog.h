@@ -10,10 +10,10 @@ namespace pos {
 
 // Takes a line number; Enter deletes that line (through the callback) and
 // closes, Esc and the close button close without deleting.
-class TForm5 : public QDialog {
+class DeleteLineDialog : public QDialog {
     Q_OBJECT
 public:
-    TForm5(std::function<void(const QString&)> deleteLine, QWidget* parent = nullptr);
+    DeleteLineDialog(std::function<void(const QString&)> deleteLine, QWidget* parent = nullptr);
 
     QLabel* Label1;
     QLineEdit* Edit1;

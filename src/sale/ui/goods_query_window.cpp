@@ -22,8 +22,9 @@ const char* const kCurrentRowMark = "▶";
 
 }  // namespace
 
-TForm6::TForm6(data::Connection& goods, QWidget* parent) : QDialog(parent), query_(goods) {
-    setObjectName("TForm6");
+GoodsQueryWindow::GoodsQueryWindow(data::Connection& goods, QWidget* parent)
+    : QDialog(parent), query_(goods) {
+    setObjectName("GoodsQueryWindow");
     setWindowTitle("查询商品");
     setFont(SongFont(16));
 
@@ -49,16 +50,16 @@ TForm6::TForm6(data::Connection& goods, QWidget* parent) : QDialog(parent), quer
             [this](int row, int) { RunGuarded([&] { DBGrid1CellClicked(row); }); });
 }
 
-std::string TForm6::ChosenGoodsId() const {
+std::string GoodsQueryWindow::ChosenGoodsId() const {
     return result() == kResultYes ? query_.ChosenGoodsId() : std::string();
 }
 
-void TForm6::showEvent(QShowEvent* event) {
+void GoodsQueryWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     Edit1->setFocus();
 }
 
-bool TForm6::eventFilter(QObject* watched, QEvent* event) {
+bool GoodsQueryWindow::eventFilter(QObject* watched, QEvent* event) {
     return RunGuardedFilter([&] {
         if (watched == Edit1 && event->type() == QEvent::KeyPress) {
             return FormKeyDown(watched, static_cast<QKeyEvent*>(event));
@@ -67,14 +68,14 @@ bool TForm6::eventFilter(QObject* watched, QEvent* event) {
     });
 }
 
-void TForm6::keyPressEvent(QKeyEvent* event) {
+void GoodsQueryWindow::keyPressEvent(QKeyEvent* event) {
     RunGuarded([&] {
         if (!FormKeyDown(this, event))
             QDialog::keyPressEvent(event);
     });
 }
 
-bool TForm6::FormKeyDown(QObject* target, QKeyEvent* event) {
+bool GoodsQueryWindow::FormKeyDown(QObject* target, QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -95,7 +96,7 @@ bool TForm6::FormKeyDown(QObject* target, QKeyEvent* event) {
     }
 }
 
-void TForm6::Edit1KeyPress() {
+void GoodsQueryWindow::Edit1KeyPress() {
     std::string box = Edit1->text().toStdString();
     bool taken = false;
     try {
@@ -113,7 +114,7 @@ void TForm6::Edit1KeyPress() {
     ShowBox(box);
 }
 
-void TForm6::Edit1KeyDown(int key) {
+void GoodsQueryWindow::Edit1KeyDown(int key) {
     std::string box = Edit1->text().toStdString();
     if (key == Qt::Key_Down)
         query_.MoveDown(box);
@@ -123,7 +124,7 @@ void TForm6::Edit1KeyDown(int key) {
     ShowBox(box);
 }
 
-void TForm6::DBGrid1CellClicked(int row) {
+void GoodsQueryWindow::DBGrid1CellClicked(int row) {
     std::string box = Edit1->text().toStdString();
     query_.MoveTo(row, box);
     ShowCurrentRow();
@@ -131,7 +132,7 @@ void TForm6::DBGrid1CellClicked(int row) {
     Edit1->setFocus();
 }
 
-void TForm6::ShowRows() {
+void GoodsQueryWindow::ShowRows() {
     const auto& rows = query_.Rows();
     DBGrid1->clearContents();
     DBGrid1->setRowCount(static_cast<int>(rows.size()));
@@ -150,7 +151,7 @@ void TForm6::ShowRows() {
     ShowCurrentRow();
 }
 
-void TForm6::ShowCurrentRow() {
+void GoodsQueryWindow::ShowCurrentRow() {
     int current = query_.CurrentRow();
     if (markedRow_ >= 0 && markedRow_ < DBGrid1->rowCount() && markedRow_ != current) {
         DBGrid1->verticalHeaderItem(markedRow_)->setText(QString());
@@ -166,7 +167,7 @@ void TForm6::ShowCurrentRow() {
     DBGrid1->scrollToItem(DBGrid1->item(current, 0));
 }
 
-void TForm6::ShowBox(const std::string& text) {
+void GoodsQueryWindow::ShowBox(const std::string& text) {
     QString shown = Q(text);
     if (Edit1->text() != shown)
         Edit1->setText(shown);

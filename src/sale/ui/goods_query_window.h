@@ -17,13 +17,13 @@ class Connection;
 
 // The goods query window: a search box over a list of goods. Shown modally;
 // the result 6 means a row was taken, and ChosenGoodsId() says which.
-class TForm6 : public QDialog {
+class GoodsQueryWindow : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kResultYes = 6;
     static constexpr int kResultNo = 7;
 
-    explicit TForm6(data::Connection& goods, QWidget* parent = nullptr);
+    explicit GoodsQueryWindow(data::Connection& goods, QWidget* parent = nullptr);
 
     // The goodsid of the taken row; empty unless the window closed with 6.
     std::string ChosenGoodsId() const;

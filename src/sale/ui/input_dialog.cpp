@@ -11,8 +11,9 @@
 
 namespace pos {
 
-TForm3::TForm3(InputQuestion question, QWidget* parent) : QDialog(parent), question_(question) {
-    setObjectName("TForm3");
+LineInputDialog::LineInputDialog(InputQuestion question, QWidget* parent)
+    : QDialog(parent), question_(question) {
+    setObjectName("LineInputDialog");
     setWindowTitle(InputWindowTitle(question));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint);
@@ -31,11 +32,11 @@ TForm3::TForm3(InputQuestion question, QWidget* parent) : QDialog(parent), quest
     setFixedSize(145, 79);
 }
 
-QString TForm3::Text() const {
+QString LineInputDialog::Text() const {
     return Edit1->text();
 }
 
-void TForm3::showEvent(QShowEvent* event) {
+void LineInputDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (parentWidget() != nullptr) {
         move(parentWidget()->geometry().center() - rect().center());
@@ -43,7 +44,7 @@ void TForm3::showEvent(QShowEvent* event) {
     Edit1->setFocus();
 }
 
-bool TForm3::eventFilter(QObject* watched, QEvent* event) {
+bool LineInputDialog::eventFilter(QObject* watched, QEvent* event) {
     return RunGuardedFilter([&] {
         if (watched == Edit1 && event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
@@ -57,7 +58,7 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
     });
 }
 
-void TForm3::Edit1KeyDown(QKeyEvent* event) {
+void LineInputDialog::Edit1KeyDown(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         closeAllowed_ = true;
         done(kResultNo);
@@ -68,7 +69,7 @@ void TForm3::Edit1KeyDown(QKeyEvent* event) {
     done(kResultYes);
 }
 
-void TForm3::closeEvent(QCloseEvent* event) {
+void LineInputDialog::closeEvent(QCloseEvent* event) {
     if (!closeAllowed_) {
         event->ignore();
         return;
@@ -76,7 +77,7 @@ void TForm3::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-void TForm3::reject() {
+void LineInputDialog::reject() {
     if (closeAllowed_)
         done(kResultNo);
 }

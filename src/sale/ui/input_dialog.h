@@ -11,13 +11,13 @@ namespace pos {
 
 // Asks for one value: quantity, discount or unit price, by the caption of
 // Label1. Enter validates and gives 6, Esc gives 7; nothing else closes it.
-class TForm3 : public QDialog {
+class LineInputDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kResultYes = 6;
     static constexpr int kResultNo = 7;
 
-    TForm3(InputQuestion question, QWidget* parent = nullptr);
+    LineInputDialog(InputQuestion question, QWidget* parent = nullptr);
 
     InputQuestion Question() const { return question_; }
     QString Text() const;

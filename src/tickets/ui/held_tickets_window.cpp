@@ -25,9 +25,10 @@ const char* const kCurrentRowMark = "▶";
 
 }  // namespace
 
-TFormRead::TFormRead(data::Connection& sales, SaleDesk& desk, const StationSettings& settings,
-                     std::filesystem::path workDir, std::string newTicketNumber,
-                     std::function<void()> redrawCashierWindow, QWidget* parent)
+HeldTicketsWindow::HeldTicketsWindow(data::Connection& sales, SaleDesk& desk,
+                                     const StationSettings& settings, std::filesystem::path workDir,
+                                     std::string newTicketNumber,
+                                     std::function<void()> redrawCashierWindow, QWidget* parent)
     : QDialog(parent),
       list_(sales),
       desk_(desk),
@@ -35,7 +36,7 @@ TFormRead::TFormRead(data::Connection& sales, SaleDesk& desk, const StationSetti
       workDir_(std::move(workDir)),
       newTicketNumber_(std::move(newTicketNumber)),
       redrawCashierWindow_(std::move(redrawCashierWindow)) {
-    setObjectName("TFormRead");
+    setObjectName("HeldTicketsWindow");
     setWindowTitle("挂单列表");
     setFont(SongFont(16));
 
@@ -66,7 +67,7 @@ TFormRead::TFormRead(data::Connection& sales, SaleDesk& desk, const StationSetti
     FormCreate();
 }
 
-void TFormRead::FormCreate() {
+void HeldTicketsWindow::FormCreate() {
     closeAllowed_ = false;
     list_.OpenNewestFirst();
     ShowRows();
@@ -77,7 +78,7 @@ void TFormRead::FormCreate() {
     }
 }
 
-void TFormRead::PlaceInCashierCorner() {
+void HeldTicketsWindow::PlaceInCashierCorner() {
     QWidget* cashier = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
     if (cashier == nullptr)
         return;
@@ -86,20 +87,20 @@ void TFormRead::PlaceInCashierCorner() {
     move(outer.right() + 1 - own.width(), outer.bottom() + 1 - own.height());
 }
 
-void TFormRead::showEvent(QShowEvent* event) {
+void HeldTicketsWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // The frame is known once shown; the corner is placed again with it.
     PlaceInCashierCorner();
     Edit1->setFocus();
 }
 
-void TFormRead::done(int result) {
+void HeldTicketsWindow::done(int result) {
     if (!closeAllowed_)
         return;
     QDialog::done(result);
 }
 
-bool TFormRead::eventFilter(QObject* watched, QEvent* event) {
+bool HeldTicketsWindow::eventFilter(QObject* watched, QEvent* event) {
     return RunGuardedFilter([&] {
         if (watched != Edit1)
             return QDialog::eventFilter(watched, event);
@@ -133,7 +134,7 @@ bool TFormRead::eventFilter(QObject* watched, QEvent* event) {
     });
 }
 
-void TFormRead::keyPressEvent(QKeyEvent* event) {
+void HeldTicketsWindow::keyPressEvent(QKeyEvent* event) {
     RunGuarded([&] {
         switch (event->key()) {
             case Qt::Key_Escape:
@@ -148,7 +149,7 @@ void TFormRead::keyPressEvent(QKeyEvent* event) {
     });
 }
 
-void TFormRead::Edit1KeyPress() {
+void HeldTicketsWindow::Edit1KeyPress() {
     const std::string box = Edit1->text().toStdString();
     if (list_.CanRecall(box)) {
         Recall();
@@ -167,7 +168,7 @@ void TFormRead::Edit1KeyPress() {
         Preview();
 }
 
-void TFormRead::Edit1KeyUp(int key) {
+void HeldTicketsWindow::Edit1KeyUp(int key) {
     bool moved = false;
     try {
         moved = key == Qt::Key_Down ? list_.MoveDown() : list_.MoveUp();
@@ -179,7 +180,7 @@ void TFormRead::Edit1KeyUp(int key) {
         ShowMovedTo();
 }
 
-void TFormRead::DBGrid1CellClicked(int row) {
+void HeldTicketsWindow::DBGrid1CellClicked(int row) {
     bool moved = false;
     try {
         moved = list_.MoveTo(row);
@@ -194,7 +195,7 @@ void TFormRead::DBGrid1CellClicked(int row) {
     Edit1->setFocus();
 }
 
-void TFormRead::ShowMovedTo() {
+void HeldTicketsWindow::ShowMovedTo() {
     ShowCurrentRow();
     Edit1->setText(Q(list_.CurrentNumber()));
     Edit1->deselect();
@@ -202,7 +203,7 @@ void TFormRead::ShowMovedTo() {
     Preview();
 }
 
-void TFormRead::FormKeyEsc() {
+void HeldTicketsWindow::FormKeyEsc() {
     closeAllowed_ = true;
     SaleScreen& screen = desk_.Screen();
     screen.ticketNumber = newTicketNumber_;
@@ -212,7 +213,7 @@ void TFormRead::FormKeyEsc() {
     done(kResultCancel);
 }
 
-void TFormRead::Recall() {
+void HeldTicketsWindow::Recall() {
     const RecalledTicket recalled = list_.Recall(settings_);
     // Printed before anything changes: a printer that fails leaves the window
     // open with no recall done.
@@ -234,7 +235,7 @@ void TFormRead::Recall() {
     done(kResultYes);
 }
 
-void TFormRead::Preview() {
+void HeldTicketsWindow::Preview() {
     SaleScreen& screen = desk_.Screen();
     desk_.Ticket().ShowLines(list_.Lines());
     if (list_.HasLines()) {
@@ -244,7 +245,7 @@ void TFormRead::Preview() {
     redrawCashierWindow_();
 }
 
-void TFormRead::ShowRows() {
+void HeldTicketsWindow::ShowRows() {
     DBGrid1->clearContents();
     DBGrid1->setRowCount(0);
     markedRow_ = -1;
@@ -252,7 +253,7 @@ void TFormRead::ShowRows() {
 }
 
 // Adds the rows the list has read since the grid was last filled.
-void TFormRead::AddNewRows() {
+void HeldTicketsWindow::AddNewRows() {
     const auto& rows = list_.Rows();
     const int shown = DBGrid1->rowCount();
     DBGrid1->setRowCount(static_cast<int>(rows.size()));
@@ -267,7 +268,7 @@ void TFormRead::AddNewRows() {
     }
 }
 
-void TFormRead::ShowCurrentRow() {
+void HeldTicketsWindow::ShowCurrentRow() {
     AddNewRows();
     const int current = list_.CurrentRow();
     if (markedRow_ >= 0 && markedRow_ < DBGrid1->rowCount() && markedRow_ != current) {

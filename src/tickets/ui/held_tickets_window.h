@@ -25,7 +25,7 @@ class SaleDesk;
 // through the desk, and makes it the current ticket on Enter. Shown modally;
 // it closes only by Esc (the cashier window back to a new empty ticket) or by
 // a recall (result 6).
-class TFormRead : public QDialog {
+class HeldTicketsWindow : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kResultYes = 6;
@@ -34,9 +34,9 @@ public:
     // Creation lists the held tickets and previews the newest at once.
     // newTicketNumber is the number of the ticket being entered, shown again on
     // Esc; redrawCashierWindow runs after every change to the desk.
-    TFormRead(data::Connection& sales, SaleDesk& desk, const StationSettings& settings,
-              std::filesystem::path workDir, std::string newTicketNumber,
-              std::function<void()> redrawCashierWindow, QWidget* parent = nullptr);
+    HeldTicketsWindow(data::Connection& sales, SaleDesk& desk, const StationSettings& settings,
+                      std::filesystem::path workDir, std::string newTicketNumber,
+                      std::function<void()> redrawCashierWindow, QWidget* parent = nullptr);
 
     bool CloseAllowed() const { return closeAllowed_; }
     // Refused until Esc or a recall allowed it: the close box, Alt+F4.

@@ -149,10 +149,10 @@ private:
     int markedRow_ = -1;
 };
 
-TFormBrown::TFormBrown(data::Connection& sales, const StationSettings& settings,
-                       std::filesystem::path workDir, QWidget* parent)
+TicketBrowserWindow::TicketBrowserWindow(data::Connection& sales, const StationSettings& settings,
+                                         std::filesystem::path workDir, QWidget* parent)
     : QDialog(parent), browser_(sales), settings_(settings), workDir_(std::move(workDir)) {
-    setObjectName("TFormBrown");
+    setObjectName("TicketBrowserWindow");
     setWindowTitle("单据浏览");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -220,15 +220,15 @@ TFormBrown::TFormBrown(data::Connection& sales, const StationSettings& settings,
     FormCreate();
 }
 
-TFormBrown::~TFormBrown() = default;
+TicketBrowserWindow::~TicketBrowserWindow() = default;
 
-void TFormBrown::FormCreate() {
+void TicketBrowserWindow::FormCreate() {
     closeAllowed_ = false;
     ShowList();
     Edit1->setText(Q(browser_.CurrentNumber()));
 }
 
-void TFormBrown::PlaceAtCashierBottomLeft() {
+void TicketBrowserWindow::PlaceAtCashierBottomLeft() {
     QWidget* cashier = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
     if (cashier == nullptr)
         return;
@@ -237,7 +237,7 @@ void TFormBrown::PlaceAtCashierBottomLeft() {
     move(outer.left(), outer.bottom() + 1 - own.height());
 }
 
-void TFormBrown::showEvent(QShowEvent* event) {
+void TicketBrowserWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // The frame is known once shown; the place is taken again with it.
     PlaceAtCashierBottomLeft();
@@ -245,13 +245,13 @@ void TFormBrown::showEvent(QShowEvent* event) {
     Edit1->selectAll();
 }
 
-void TFormBrown::done(int result) {
+void TicketBrowserWindow::done(int result) {
     if (!closeAllowed_)
         return;
     QDialog::done(result);
 }
 
-bool TFormBrown::eventFilter(QObject* watched, QEvent* event) {
+bool TicketBrowserWindow::eventFilter(QObject* watched, QEvent* event) {
     return RunGuardedFilter([&] {
         const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
         if (isKey && (watched == Edit1 || watched == DBGrid1 || watched == DBGrid2)) {
@@ -266,21 +266,21 @@ bool TFormBrown::eventFilter(QObject* watched, QEvent* event) {
     });
 }
 
-void TFormBrown::keyPressEvent(QKeyEvent* event) {
+void TicketBrowserWindow::keyPressEvent(QKeyEvent* event) {
     RunGuarded([&] {
         if (!FormKeyDown(event, false))
             QDialog::keyPressEvent(event);
     });
 }
 
-void TFormBrown::keyReleaseEvent(QKeyEvent* event) {
+void TicketBrowserWindow::keyReleaseEvent(QKeyEvent* event) {
     RunGuarded([&] {
         if (!FormKeyUp(event, false))
             QDialog::keyReleaseEvent(event);
     });
 }
 
-bool TFormBrown::FormKeyDown(QKeyEvent* key, bool inEdit1) {
+bool TicketBrowserWindow::FormKeyDown(QKeyEvent* key, bool inEdit1) {
     const ReleasedKey released = ReleasedKeyOf(key);
     if (released != kNone) {
         // Acted on when let go; held down, it acts once.
@@ -294,7 +294,7 @@ bool TFormBrown::FormKeyDown(QKeyEvent* key, bool inEdit1) {
     return false;
 }
 
-bool TFormBrown::FormKeyUp(QKeyEvent* key, bool inEdit1) {
+bool TicketBrowserWindow::FormKeyUp(QKeyEvent* key, bool inEdit1) {
     const ReleasedKey released = ReleasedKeyOf(key);
     if (released != kNone) {
         if (!pressed_.Released(*key))
@@ -319,7 +319,7 @@ bool TFormBrown::FormKeyUp(QKeyEvent* key, bool inEdit1) {
     return false;
 }
 
-void TFormBrown::Edit1KeyDown(int key) {
+void TicketBrowserWindow::Edit1KeyDown(int key) {
     bool moved = false;
     try {
         moved = key == Qt::Key_Down ? browser_.MoveDown() : browser_.MoveUp();
@@ -331,17 +331,17 @@ void TFormBrown::Edit1KeyDown(int key) {
         ShowMovedTo();
 }
 
-void TFormBrown::Edit1KeyUp() {
+void TicketBrowserWindow::Edit1KeyUp() {
     Edit1->deselect();
     Edit1->end(false);
 }
 
-void TFormBrown::EscReleased() {
+void TicketBrowserWindow::EscReleased() {
     closeAllowed_ = true;
     done(kResultCancel);
 }
 
-void TFormBrown::EnterReleased() {
+void TicketBrowserWindow::EnterReleased() {
     const std::string box = Edit1->text().toStdString();
     if (browser_.IsReprintRequest(box)) {
         // A printer failure escapes from here: the window stays open.
@@ -364,7 +364,7 @@ void TFormBrown::EnterReleased() {
         Edit1->setText(Q(browser_.CurrentNumber()));
 }
 
-void TFormBrown::DeleteReleased() {
+void TicketBrowserWindow::DeleteReleased() {
     if (!browser_.HasTickets())
         return;
     const std::string before = browser_.CurrentNumber();
@@ -381,7 +381,7 @@ void TFormBrown::DeleteReleased() {
     Edit1->setText(Q(browser_.CurrentNumber()));
 }
 
-void TFormBrown::DBGrid1Clicked(int row) {
+void TicketBrowserWindow::DBGrid1Clicked(int row) {
     bool moved = false;
     try {
         moved = browser_.MoveTo(row);
@@ -396,20 +396,20 @@ void TFormBrown::DBGrid1Clicked(int row) {
     Edit1->setFocus();
 }
 
-void TFormBrown::ShowMovedTo() {
+void TicketBrowserWindow::ShowMovedTo() {
     listModel_->Sync();
     ShowCurrentRow();
     ShowLines();
     Edit1->setText(Q(browser_.CurrentNumber()));
 }
 
-void TFormBrown::ShowList() {
+void TicketBrowserWindow::ShowList() {
     listModel_->Reset();
     ShowCurrentRow();
     ShowLines();
 }
 
-void TFormBrown::ShowCurrentRow() {
+void TicketBrowserWindow::ShowCurrentRow() {
     const int row = browser_.CurrentRow();
     listModel_->MarkCurrentRow(row);
     if (row < 0 || row >= listModel_->rowCount(QModelIndex())) {
@@ -422,7 +422,7 @@ void TFormBrown::ShowCurrentRow() {
     DBGrid1->scrollTo(index);
 }
 
-void TFormBrown::ShowLines() {
+void TicketBrowserWindow::ShowLines() {
     const auto& lines = browser_.Lines();
     DBGrid2->clearContents();
     DBGrid2->setRowCount(static_cast<int>(lines.size()));

@@ -26,7 +26,7 @@ class TicketListModel;
 // no confirmation). Shown modally over the cashier window; it closes only by
 // Esc or after a reprint. The ticket list is read as it is scrolled, so opening
 // costs the same however many tickets are stored.
-class TFormBrown : public QDialog {
+class TicketBrowserWindow : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kResultYes = 6;
@@ -34,9 +34,9 @@ public:
 
     // Lists the tickets, newest first, with the newest one's lines; database
     // errors escape from here.
-    TFormBrown(data::Connection& sales, const StationSettings& settings,
-               std::filesystem::path workDir, QWidget* parent = nullptr);
-    ~TFormBrown() override;
+    TicketBrowserWindow(data::Connection& sales, const StationSettings& settings,
+                        std::filesystem::path workDir, QWidget* parent = nullptr);
+    ~TicketBrowserWindow() override;
 
     bool CloseAllowed() const { return closeAllowed_; }
     // Refused until Esc or a reprint allowed it: the close box, Alt+F4.

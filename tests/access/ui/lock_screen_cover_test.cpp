@@ -41,7 +41,7 @@ TEST(LockScreenCover, CoversEveryScreenWholeWithThePointerHiddenAndThePictureOve
     cashier.setGeometry(60, 40, 640, 480);
     cashier.show();
 
-    TFormSav lock(folder.Sales(), boxes, folder.Dir(), &cashier);
+    LockScreen lock(folder.Sales(), boxes, folder.Dir(), &cashier);
     lock.show();
     for (const QScreen* screen : QGuiApplication::screens()) {
         SCOPED_TRACE(screen->name().toStdString());

@@ -112,8 +112,8 @@ protected:
     void SetShopName(const std::string& name) {
         IniFile(FindSettingsFile(folder.Dir())).WriteString("Companyinfo", "Name", name);
     }
-    std::unique_ptr<TFormSav> MakeLock() {
-        return std::make_unique<TFormSav>(folder.Sales(), boxes, folder.Dir(), &cashier);
+    std::unique_ptr<LockScreen> MakeLock() {
+        return std::make_unique<LockScreen>(folder.Sales(), boxes, folder.Dir(), &cashier);
     }
 
     test::StationFolder folder;
@@ -155,11 +155,11 @@ TEST_F(LockScreenTest, EveryWayOutButALoginIsRefused) {
     EXPECT_FALSE(lock->close());
     lock->reject();
     lock->accept();
-    lock->done(TFormSav::kResultYes);
+    lock->done(LockScreen::kResultYes);
 
     EXPECT_TRUE(lock->isVisible());
     EXPECT_FALSE(lock->Unlocked());
-    EXPECT_NE(lock->result(), TFormSav::kResultYes);
+    EXPECT_NE(lock->result(), LockScreen::kResultYes);
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_TRUE(guard.Seen().empty());
     EXPECT_EQ(QWidget::keyboardGrabber(), lock.get());
@@ -174,7 +174,7 @@ struct Holders {
     QString lentTo;  // the window's name, kept after the window is gone
 };
 
-Holders HoldersOf(TFormSav& lock) {
+Holders HoldersOf(LockScreen& lock) {
     QWidget* lent = lock.InputHolder();
     return {lent, QWidget::keyboardGrabber(), QWidget::mouseGrabber(),
             lent != nullptr ? lent->objectName() : QString()};
@@ -202,7 +202,7 @@ TEST_F(LockScreenTest, HoldsKeyboardAndPointerAndLendsThemOnlyToItsLoginWindow) 
 
     ModalScript script;
     script
-        .Then("TFormSav",
+        .Then("LockScreen",
               [&](QWidget* w) {
                   locked.push_back(HoldersOf(*lock));
                   tryTheCashierWindow();
@@ -210,18 +210,18 @@ TEST_F(LockScreenTest, HoldsKeyboardAndPointerAndLendsThemOnlyToItsLoginWindow) 
                   ClickIntoWindow(lock->Image1);
                   PressIntoWindow(w, Qt::Key_Return);
               })
-        .Then("TFormlogin",
+        .Then("LoginWindow",
               [&](QWidget* w) {
                   lent.push_back(HoldersOf(*lock));
                   tryTheCashierWindow();
-                  ClickIntoWindow(static_cast<TFormlogin*>(w)->BitBtn2);  // 退出(&X)
+                  ClickIntoWindow(static_cast<LoginWindow*>(w)->BitBtn2);  // 退出(&X)
               })
-        .Then("TFormSav",
+        .Then("LockScreen",
               [&](QWidget* w) {
                   locked.push_back(HoldersOf(*lock));
                   PressIntoWindow(w, Qt::Key_Return);
               })
-        .Then("TFormlogin", [&](QWidget* w) {
+        .Then("LoginWindow", [&](QWidget* w) {
             lent.push_back(HoldersOf(*lock));
             TypeIntoWindow(w, "0000");
             PressIntoWindow(w, Qt::Key_Return);  // wrong: the password is selected again
@@ -230,9 +230,9 @@ TEST_F(LockScreenTest, HoldsKeyboardAndPointerAndLendsThemOnlyToItsLoginWindow) 
             PressIntoWindow(w, Qt::Key_Return);
         });
 
-    EXPECT_EQ(lock->exec(), TFormSav::kResultYes);
+    EXPECT_EQ(lock->exec(), LockScreen::kResultYes);
     EXPECT_EQ(script.Seen(),
-              (std::vector<std::string>{"TFormSav", "TFormlogin", "TFormSav", "TFormlogin"}));
+              (std::vector<std::string>{"LockScreen", "LoginWindow", "LockScreen", "LoginWindow"}));
     ASSERT_EQ(locked.size(), 2u);
     for (const Holders& h : locked) {
         EXPECT_EQ(h.lent, lock.get());
@@ -241,7 +241,7 @@ TEST_F(LockScreenTest, HoldsKeyboardAndPointerAndLendsThemOnlyToItsLoginWindow) 
     }
     ASSERT_EQ(lent.size(), 3u);
     for (const Holders& h : lent) {
-        EXPECT_EQ(h.lentTo, "TFormlogin");
+        EXPECT_EQ(h.lentTo, "LoginWindow");
         // No widget of the lock's takes the login window's keys or clicks.
         EXPECT_NE(h.keyboard, lock.get());
         EXPECT_NE(h.pointer, lock.get());
@@ -272,13 +272,13 @@ void WhenABoxShows(std::function<void(QMessageBox*)> act, int pollsLeft = 200) {
 // a box borrows them from the login and gives them back when answered.
 TEST_F(LockScreenTest, TheLoginWindowsBoxesBorrowKeyboardAndPointerFromIt) {
     QtMessageBoxes realBoxes;
-    TFormSav lock(folder.Sales(), realBoxes, folder.Dir(), &cashier);
+    LockScreen lock(folder.Sales(), realBoxes, folder.Dir(), &cashier);
     QString boxText;
     bool boxBorrowedThem = false;
     Holders whileBoxOpen{}, afterBox{};
     ModalScript script;
-    script.Then("TFormSav", [](QWidget* w) { PressIntoWindow(w, Qt::Key_Return); })
-        .Then("TFormlogin", [&](QWidget* w) {
+    script.Then("LockScreen", [](QWidget* w) { PressIntoWindow(w, Qt::Key_Return); })
+        .Then("LoginWindow", [&](QWidget* w) {
             TypeIntoWindow(w, "0000");
             WhenABoxShows([&](QMessageBox* shown) {
                 boxText = shown->text();
@@ -292,12 +292,12 @@ TEST_F(LockScreenTest, TheLoginWindowsBoxesBorrowKeyboardAndPointerFromIt) {
             PressIntoWindow(w, Qt::Key_Return);
         });
 
-    EXPECT_EQ(lock.exec(), TFormSav::kResultYes);
+    EXPECT_EQ(lock.exec(), LockScreen::kResultYes);
     EXPECT_EQ(boxText, "密码错误");
     EXPECT_TRUE(boxBorrowedThem) << "lent to " << whileBoxOpen.lentTo.toStdString();
     EXPECT_NE(whileBoxOpen.keyboard, &lock);
     EXPECT_NE(whileBoxOpen.pointer, &lock);
-    EXPECT_EQ(afterBox.lentTo, "TFormlogin");
+    EXPECT_EQ(afterBox.lentTo, "LoginWindow");
     EXPECT_EQ(lock.InputHolder(), nullptr);
 }
 
@@ -323,19 +323,19 @@ TEST_P(Unlocking, AnySuccessfulLoginUnlocksAndGivesBackPointerAndKeys) {
         QWidget* grabbedDuringLogin = lock.get();
         ModalScript script;
         script
-            .Then("TFormSav",
+            .Then("LockScreen",
                   [&](QWidget* w) {
                       grabbedWhileLocked = QWidget::keyboardGrabber();
                       pointerWhileLocked = QGuiApplication::overrideCursor()->shape();
                       QTest::keyClick(w, c.enter, c.modifiers);
                   })
-            .Then("TFormlogin", [&](QWidget* w) {
+            .Then("LoginWindow", [&](QWidget* w) {
                 // The login window and its boxes need the keys.
                 grabbedDuringLogin = QWidget::keyboardGrabber();
                 LogIn(c.role, c.password)(w);
             });
 
-        EXPECT_EQ(lock->exec(), TFormSav::kResultYes);
+        EXPECT_EQ(lock->exec(), LockScreen::kResultYes);
         EXPECT_EQ(grabbedWhileLocked, lock.get());
         EXPECT_EQ(pointerWhileLocked, Qt::BlankCursor);
         EXPECT_NE(grabbedDuringLogin, lock.get());
@@ -343,7 +343,7 @@ TEST_P(Unlocking, AnySuccessfulLoginUnlocksAndGivesBackPointerAndKeys) {
         EXPECT_FALSE(lock->ProgramMustEnd());
         EXPECT_FALSE(lock->Timer1->isActive());
         // Only the login window was opened: an administrator gets no console here.
-        EXPECT_EQ(script.Seen(), (std::vector<std::string>{"TFormSav", "TFormlogin"}));
+        EXPECT_EQ(script.Seen(), (std::vector<std::string>{"LockScreen", "LoginWindow"}));
         EXPECT_TRUE(boxes.Shown().empty());
         EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
         if (c.someoneElsesCursor) {
@@ -373,14 +373,14 @@ TEST_F(LockScreenTest, LeavingTheLoginWindowKeepsTheStationLocked) {
     QWidget* grabbedAfterwards = nullptr;
     bool pointerHiddenAfterwards = false;
     ModalScript script;
-    script.Then("TFormSav", PressEnter())
-        .Then("TFormlogin",
+    script.Then("LockScreen", PressEnter())
+        .Then("LoginWindow",
               [](QWidget* w) {
-                  auto* login = static_cast<TFormlogin*>(w);
+                  auto* login = static_cast<LoginWindow*>(w);
                   test::TypeAndEnter(login->Edit1, "0000");
                   login->BitBtn2->click();  // 退出(&X)
               })
-        .Then("TFormSav",
+        .Then("LockScreen",
               [&](QWidget* w) {
                   grabbedAfterwards = QWidget::keyboardGrabber();
                   pointerHiddenAfterwards =
@@ -388,9 +388,9 @@ TEST_F(LockScreenTest, LeavingTheLoginWindowKeepsTheStationLocked) {
                       QGuiApplication::overrideCursor()->shape() == Qt::BlankCursor;
                   QTest::keyClick(w, Qt::Key_Return);
               })
-        .Then("TFormlogin", LogIn("收银员", "1111"));
+        .Then("LoginWindow", LogIn("收银员", "1111"));
 
-    EXPECT_EQ(lock->exec(), TFormSav::kResultYes);
+    EXPECT_EQ(lock->exec(), LockScreen::kResultYes);
     EXPECT_EQ(grabbedAfterwards, lock.get());
     EXPECT_TRUE(pointerHiddenAfterwards);
     EXPECT_FALSE(lock->ProgramMustEnd());
@@ -416,24 +416,24 @@ TEST_F(LockScreenTest, APasswordTableThatCannotBeReadKeepsTheStationLocked) {
     bool loginStayedOpen = false;
     QWidget* grabbedAfterwards = nullptr;
     ModalScript script;
-    script.Then("TFormSav", PressEnter())
-        .Then("TFormlogin",
+    script.Then("LockScreen", PressEnter())
+        .Then("LoginWindow",
               [&](QWidget* w) {
-                  auto* login = static_cast<TFormlogin*>(w);
+                  auto* login = static_cast<LoginWindow*>(w);
                   rename("alter table Login rename to LoginAway");
                   test::TypeAndEnter(login->Edit1, "1111");
                   loginStayedOpen = login->isVisible();
                   rename("alter table LoginAway rename to Login");
                   login->BitBtn2->click();  // 退出(&X)
               })
-        .Then("TFormSav",
+        .Then("LockScreen",
               [&](QWidget* w) {
                   grabbedAfterwards = QWidget::keyboardGrabber();
                   QTest::keyClick(w, Qt::Key_Return);
               })
-        .Then("TFormlogin", LogIn("收银员", "1111"));
+        .Then("LoginWindow", LogIn("收银员", "1111"));
 
-    EXPECT_EQ(lock->exec(), TFormSav::kResultYes);
+    EXPECT_EQ(lock->exec(), LockScreen::kResultYes);
     EXPECT_TRUE(loginStayedOpen);
     EXPECT_EQ(grabbedAfterwards, lock.get()) << "the keys were left free while locked";
     EXPECT_FALSE(lock->ProgramMustEnd());
@@ -446,8 +446,8 @@ TEST_F(LockScreenTest, APasswordTableThatCannotBeReadKeepsTheStationLocked) {
 TEST_F(LockScreenTest, TheFifthFailedUnlockEndsTheProgramWithPointerAndKeysBack) {
     auto lock = MakeLock();
     ModalScript script;
-    script.Then("TFormSav", PressEnter()).Then("TFormlogin", [](QWidget* w) {
-        auto* login = static_cast<TFormlogin*>(w);
+    script.Then("LockScreen", PressEnter()).Then("LoginWindow", [](QWidget* w) {
+        auto* login = static_cast<LoginWindow*>(w);
         for (const char* typed : {"1", "2", "3", "4"})
             test::TypeAndEnter(login->Edit1, typed);
         // The fifth failure is an unknown role: any mix counts.
@@ -456,7 +456,7 @@ TEST_F(LockScreenTest, TheFifthFailedUnlockEndsTheProgramWithPointerAndKeysBack)
         test::TypeAndEnter(login->Edit1, "1111");
     });
 
-    EXPECT_NE(lock->exec(), TFormSav::kResultYes);
+    EXPECT_NE(lock->exec(), LockScreen::kResultYes);
     EXPECT_TRUE(lock->ProgramMustEnd());
     EXPECT_FALSE(lock->isVisible());
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
@@ -575,7 +575,7 @@ TEST_P(OddShopName, StillDrawsAndUnlocks) {
     auto lock = MakeLock();
     ModalScript script;
     script
-        .Then("TFormSav",
+        .Then("LockScreen",
               [&](QWidget* w) {
                   lock->Timer1Timer();  // the name picture
                   if (GetParam().drawsText) {
@@ -587,8 +587,8 @@ TEST_P(OddShopName, StillDrawsAndUnlocks) {
                   EXPECT_GT(TextPixels(lock->Bitmap()).pixels, 0);
                   QTest::keyClick(w, Qt::Key_Return);
               })
-        .Then("TFormlogin", LogIn("收银员", "1111"));
-    EXPECT_EQ(lock->exec(), TFormSav::kResultYes);
+        .Then("LoginWindow", LogIn("收银员", "1111"));
+    EXPECT_EQ(lock->exec(), LockScreen::kResultYes);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -626,19 +626,19 @@ TEST_F(LockOverTheCashierWindow, AnAdministratorUnlockReturnsToTheSameTicket) {
     const QString line = Form().ListView1->topLevelItem(0)->text(2);
     const QString total = Form().Panel4->text();
 
-    TFormSav lock(folder.Sales(), boxes, folder.Dir(), &Form());
+    LockScreen lock(folder.Sales(), boxes, folder.Dir(), &Form());
     EXPECT_TRUE(lock.Bitmap().isNull());  // nothing drawn before it shows
     ModalScript script;
     script
-        .Then("TFormSav",
+        .Then("LockScreen",
               [&](QWidget* w) {
                   EXPECT_EQ(lock.Bitmap().size(), Form().size());
                   QTest::keyClick(w, Qt::Key_Return);
               })
-        .Then("TFormlogin", LogIn("系统管理员", "8888"));
-    EXPECT_EQ(lock.exec(), TFormSav::kResultYes);
+        .Then("LoginWindow", LogIn("系统管理员", "8888"));
+    EXPECT_EQ(lock.exec(), LockScreen::kResultYes);
 
-    EXPECT_EQ(script.Seen(), (std::vector<std::string>{"TFormSav", "TFormlogin"}));
+    EXPECT_EQ(script.Seen(), (std::vector<std::string>{"LockScreen", "LoginWindow"}));
     EXPECT_TRUE(Form().isVisible());
     ASSERT_EQ(Form().ListView1->topLevelItemCount(), 1);
     EXPECT_EQ(Form().ListView1->topLevelItem(0)->text(2), line);

@@ -44,7 +44,8 @@ class PasswordChangeTest : public ::testing::Test {
 protected:
     PasswordChangeTest() {
         settings = LoadStationSettings(IniFile(FindSettingsFile(folder.Dir())));
-        console = std::make_unique<TFormCpos>(folder.Databases(), settings, folder.Dir(), boxes);
+        console =
+            std::make_unique<ConsoleWindow>(folder.Databases(), settings, folder.Dir(), boxes);
     }
 
     // PW of every row of the login table, in table order.
@@ -79,11 +80,11 @@ protected:
     test::StationFolder folder;
     test::ScriptedMessageBoxes boxes;
     StationSettings settings;
-    std::unique_ptr<TFormCpos> console;
+    std::unique_ptr<ConsoleWindow> console;
 };
 
 TEST_F(PasswordChangeTest, TheDialogHasItsCaptionFieldsAndButtons) {
-    TFormCHPW dialog(boxes);
+    PasswordChangeWindow dialog(boxes);
     EXPECT_EQ(dialog.windowTitle(), "更改密码");
     EXPECT_EQ(dialog.Label1->text(), "旧密码:");
     EXPECT_EQ(dialog.Label2->text(), "新密码:");
@@ -98,7 +99,7 @@ TEST_F(PasswordChangeTest, TheDialogHasItsCaptionFieldsAndButtons) {
 TEST_F(PasswordChangeTest, TheCashiersPasswordChangesInTheFirstRowOnly) {
     std::string administrator = StoredPasswords().at(1);
     ModalScript script;
-    script.Then("TFormCHPW", Type("1111", "2468", "2468"));
+    script.Then("PasswordChangeWindow", Type("1111", "2468", "2468"));
     console->BitBtn2->click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"密码修改成功！"});
     EXPECT_EQ(boxes.Shown().back().caption, "成功");
@@ -113,7 +114,7 @@ TEST_F(PasswordChangeTest, TheCashiersPasswordChangesInTheFirstRowOnly) {
 TEST_F(PasswordChangeTest, TheAdministratorsPasswordChangesInTheSecondRowOnly) {
     std::string cashier = StoredPasswords().at(0);
     ModalScript script;
-    script.Then("TFormCHPW", Type("8888", "管理员01", "管理员01"));
+    script.Then("PasswordChangeWindow", Type("8888", "管理员01", "管理员01"));
     console->BitBtn1->click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"密码修改成功！"});
     EXPECT_EQ(StoredPasswords(), (std::vector<std::string>{cashier, PasswordScramble("管理员01")}));
@@ -124,7 +125,7 @@ TEST_F(PasswordChangeTest, TheAdministratorsPasswordChangesInTheSecondRowOnly) {
 
 TEST_F(PasswordChangeTest, AnEmptyNewPasswordIsAcceptedWhenConfirmedEmpty) {
     ModalScript script;
-    script.Then("TFormCHPW", Type("1111", "", ""));
+    script.Then("PasswordChangeWindow", Type("1111", "", ""));
     console->BitBtn2->click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"密码修改成功！"});
     EXPECT_EQ(Login(kCashierRole, ""), LoginOutcome::Accepted);
@@ -150,7 +151,7 @@ TEST_P(PasswordRefusedTest, NothingIsWrittenAndTheReasonIsShown) {
     KeepOnlyFirstLoginRows(c.loginRows);
     std::vector<std::string> before = StoredPasswords();
     ModalScript script;
-    script.Then("TFormCHPW", Type(c.old, "9999", "9999"));
+    script.Then("PasswordChangeWindow", Type(c.old, "9999", "9999"));
     (c.administrator ? console->BitBtn1 : console->BitBtn2)->click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
     EXPECT_EQ(boxes.Shown().back().caption, "错误");
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PasswordChangeTest, WithASingleRowTheCashiersChangeStillWorks) {
     KeepOnlyFirstLoginRows(1);
     ModalScript script;
-    script.Then("TFormCHPW", Type("1111", "5555", "5555"));
+    script.Then("PasswordChangeWindow", Type("1111", "5555", "5555"));
     console->BitBtn2->click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"密码修改成功！"});
     EXPECT_EQ(StoredPasswords(), std::vector<std::string>{PasswordScramble("5555")});
@@ -180,7 +181,7 @@ TEST_F(PasswordChangeTest, WithASingleRowTheCashiersChangeStillWorks) {
 TEST_F(PasswordChangeTest, AMismatchIsToldInsideTheDialogWhichStaysAsTyped) {
     std::vector<std::string> before = StoredPasswords();
     ModalScript script;
-    script.Then("TFormCHPW", [this](QWidget* w) {
+    script.Then("PasswordChangeWindow", [this](QWidget* w) {
         Type("1111", "2468", "2469")(w);
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{"新密码和确认新密码不一致！"});
@@ -218,7 +219,7 @@ class PasswordCancelTest : public PasswordChangeTest,
 TEST_P(PasswordCancelTest, ChangesNothingAndShowsNothing) {
     std::vector<std::string> before = StoredPasswords();
     ModalScript script;
-    script.Then("TFormCHPW", [this](QWidget* w) {
+    script.Then("PasswordChangeWindow", [this](QWidget* w) {
         TypeText(Child<QLineEdit>(w, "Edit1"), "1111");
         TypeText(Child<QLineEdit>(w, "Edit2"), "2468");
         TypeText(Child<QLineEdit>(w, "Edit3"), "2468");
@@ -227,7 +228,7 @@ TEST_P(PasswordCancelTest, ChangesNothingAndShowsNothing) {
     console->BitBtn2->click();
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_EQ(StoredPasswords(), before);
-    EXPECT_TRUE(console->findChildren<TFormCHPW*>().empty());  // released after use
+    EXPECT_TRUE(console->findChildren<PasswordChangeWindow*>().empty());  // released after use
 }
 
 INSTANTIATE_TEST_SUITE_P(

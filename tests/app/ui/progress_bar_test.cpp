@@ -18,7 +18,7 @@ namespace {
 
 const QRgb kPale = qRgb(150, 204, 129);
 
-QImage Grab(THQProgressBar& bar) {
+QImage Grab(GradientProgressBar& bar) {
     return bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -46,8 +46,8 @@ std::vector<int> Range(int first, int last, std::vector<int> except = {}) {
 }
 
 TEST(SplashProgressBar, OnePercentDrawsTwoLinesAtThreeAndFour) {
-    TFormLogo logo;
-    THQProgressBar& bar = *logo.HQProgressBar1;
+    SplashWindow logo;
+    GradientProgressBar& bar = *logo.HQProgressBar1;
     bar.SetPercent(1);
     QImage image = Grab(bar);
     ASSERT_EQ(image.size(), QSize(448, 11));
@@ -59,8 +59,8 @@ TEST(SplashProgressBar, OnePercentDrawsTwoLinesAtThreeAndFour) {
 }
 
 TEST(SplashProgressBar, AFullBarClimbsInGreenInsideATwoPixelMargin) {
-    TFormLogo logo;
-    THQProgressBar& bar = *logo.HQProgressBar1;
+    SplashWindow logo;
+    GradientProgressBar& bar = *logo.HQProgressBar1;
     bar.SetPercent(100);
     QImage image = Grab(bar);
     EXPECT_EQ(LineCoordinates(image, kPale), Range(3, 444));
@@ -92,7 +92,7 @@ class HorizontalBar : public ::testing::TestWithParam<BarCase> {};
 
 TEST_P(HorizontalBar, DrawsItsLinesAndGaps) {
     const BarCase& c = GetParam();
-    THQProgressBar bar;
+    GradientProgressBar bar;
     bar.resize(c.width, 15);
     bar.SetColor(Qt::white);
     bar.SetFrameColor(Qt::white);
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgressBar, UprightBarGrowsFromTheBottom) {
-    THQProgressBar bar;
+    GradientProgressBar bar;
     bar.resize(15, 150);
     bar.SetColor(Qt::white);
     bar.SetFrameColor(Qt::white);
@@ -158,7 +158,7 @@ TEST(ProgressBar, UprightBarGrowsFromTheBottom) {
 }
 
 TEST(ProgressBar, PercentTextSitsWhereTheFontHeightPutsIt) {
-    THQProgressBar bar;  // 150 × 15, 8 points = 11 pixels: x = 64, y = 2
+    GradientProgressBar bar;  // 150 × 15, 8 points = 11 pixels: x = 64, y = 2
     bar.SetColor(Qt::white);
     bar.SetFrameColor(Qt::white);
     bar.SetPercent(0);
@@ -181,7 +181,7 @@ TEST(ProgressBar, PercentTextSitsWhereTheFontHeightPutsIt) {
 }
 
 TEST(ProgressBar, DefaultsAsDesigned) {
-    THQProgressBar bar;
+    GradientProgressBar bar;
     EXPECT_EQ(bar.size(), QSize(150, 15));
     EXPECT_EQ(bar.Percent(), 0);
     EXPECT_EQ(bar.Min(), 0u);
@@ -200,7 +200,7 @@ TEST(ProgressBar, DefaultsAsDesigned) {
 struct RangeCase {
     const char* name;
     unsigned min, max;
-    std::function<void(THQProgressBar&)> act;
+    std::function<void(GradientProgressBar&)> act;
     int percent;
     unsigned position;
     unsigned newMin, newMax;
@@ -210,7 +210,7 @@ class BarRange : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(BarRange, KeepsPercentAndPositionTogether) {
     const RangeCase& c = GetParam();
-    THQProgressBar bar;
+    GradientProgressBar bar;
     bar.SetMax(c.max);
     bar.SetMin(c.min);
     c.act(bar);
@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgressBar, StepAndBlockLengthStayInTheirLimits) {
-    THQProgressBar bar;
+    GradientProgressBar bar;
     bar.SetStep(500);
     EXPECT_EQ(bar.Step(), 100u);
     bar.SetMax(40);
@@ -301,7 +301,7 @@ public:
 };
 
 TEST(ProgressBar, RepaintsAtOnceOnlyWhenSomethingChanged) {
-    THQProgressBar bar;
+    GradientProgressBar bar;
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     PaintCounter counter;

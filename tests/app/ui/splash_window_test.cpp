@@ -25,16 +25,16 @@ public:
     }
 };
 
-TFormLogo* OpenSplash() {
+SplashWindow* OpenSplash() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == "TFormLogo" && w->isVisible())
-            return static_cast<TFormLogo*>(w);
+        if (w->objectName() == "SplashWindow" && w->isVisible())
+            return static_cast<SplashWindow*>(w);
     }
     return nullptr;
 }
 
-TEST(SplashWindow, PictureAndBarAreLaidOutAsDesigned) {
-    TFormLogo logo;
+TEST(SplashWindowTest, PictureAndBarAreLaidOutAsDesigned) {
+    SplashWindow logo;
     EXPECT_EQ(logo.size(), QSize(448, 290));
     EXPECT_TRUE(logo.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(logo.HQProgressBar1->geometry(), QRect(0, 279, 448, 11));
@@ -56,7 +56,7 @@ TEST(SplashWindow, PictureAndBarAreLaidOutAsDesigned) {
     EXPECT_GT(colours.size(), 100u);
 }
 
-TEST(SplashWindow, RunFillsTheBarThenHidesItThenCloses) {
+TEST(SplashWindowTest, RunFillsTheBarThenHidesItThenCloses) {
     struct Pause {
         int ms;
         int percent;
@@ -66,7 +66,7 @@ TEST(SplashWindow, RunFillsTheBarThenHidesItThenCloses) {
         QRgb atBar;  // the window's pixel at (100, 284), where the bar runs
     };
     std::vector<Pause> pauses;
-    QPointer<TFormLogo> window;
+    QPointer<SplashWindow> window;
     PaintCounter counter;
     QPoint centre;
 

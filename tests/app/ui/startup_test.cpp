@@ -44,14 +44,14 @@ class StartupTest : public test::StationWindowTest {};
 
 TEST_F(StartupTest, ACashierLoginReadiesTheCashierWindow) {
     ASSERT_TRUE(CashierLogsIn());
-    TForm1& f = Form();
+    CashierWindow& f = Form();
     EXPECT_EQ(f.windowTitle(), "POS收款系统");
     EXPECT_EQ(f.Label4->text(), "单号:");
     EXPECT_EQ(f.Label12->text(), "0000000000001");
     EXPECT_EQ(f.Label5->text(), "2026-03-31 10:00:00");
     EXPECT_TRUE(f.Timer1->isActive());
-    EXPECT_EQ(f.LoginWindow(), nullptr);  // released
-    EXPECT_EQ(f.ConsoleWindow(), nullptr);
+    EXPECT_EQ(f.Login(), nullptr);  // released
+    EXPECT_EQ(f.Console(), nullptr);
     ASSERT_TRUE(f.ADOQuery2 && f.ADOQuery4);
     EXPECT_TRUE(f.ADOQuery2->IsOpen());
     EXPECT_TRUE(boxes.Shown().empty());
@@ -111,7 +111,7 @@ TEST_F(StartupTest, ASecondCopyEndsSilently) {
     printers.clear();  // not even the printer question is asked
     EXPECT_FALSE(Form().FormCreate());
     EXPECT_TRUE(boxes.Shown().empty());
-    EXPECT_EQ(Form().LoginWindow(), nullptr);
+    EXPECT_EQ(Form().Login(), nullptr);
 }
 
 TEST_F(StartupTest, ADatabaseThatWillNotOpenEndsTheProgramAndChangesNothing) {
@@ -194,11 +194,11 @@ TEST_F(StartupTest, AnEmptyCounterTableEndsTheProgramBeforeTheLogin) {
 TEST_F(StartupTest, FiveFailedLoginsInAnyMixEndTheProgram) {
     ModalScript script;
     script
-        .Then("TFormlogin", LogIn("收银员 ", "1111"))  // a blank after the role: unknown
-        .Then("TFormlogin", LogIn("收银员", "1112"))
-        .Then("TFormlogin", LogIn("系统管理员", "1111"))
-        .Then("TFormlogin", LogIn("经理", ""))
-        .Then("TFormlogin", LogIn("系统管理员", "88888"));
+        .Then("LoginWindow", LogIn("收银员 ", "1111"))  // a blank after the role: unknown
+        .Then("LoginWindow", LogIn("收银员", "1112"))
+        .Then("LoginWindow", LogIn("系统管理员", "1111"))
+        .Then("LoginWindow", LogIn("经理", ""))
+        .Then("LoginWindow", LogIn("系统管理员", "88888"));
     EXPECT_FALSE(Form().FormCreate());
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"没有此用户名!", "密码错误", "密码错误!",
                                                     "没有此用户名!", "密码错误!"}));
@@ -213,45 +213,46 @@ TEST_F(StartupTest, WithOnlyTheCashiersRowTheAdministratorHasNoPasswordFile) {
     q.Last();
     q.Delete();
     ModalScript script;
-    script.Then("TFormlogin", LogIn("系统管理员", "8888"))
-        .Then("TFormlogin", LogIn("收银员", "1111"));
+    script.Then("LoginWindow", LogIn("系统管理员", "8888"))
+        .Then("LoginWindow", LogIn("收银员", "1111"));
     EXPECT_TRUE(Form().FormCreate());
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"找不到密码文件！"});
 }
 
 TEST_F(StartupTest, FailuresBeforeAnAdministratorVisitStillCountAfterIt) {
     ModalScript script;
-    script.Then("TFormlogin", LogIn("收银员", "x"))
-        .Then("TFormlogin", LogIn("收银员", "y"))
-        .Then("TFormlogin", LogIn("收银员", "z"))
-        .Then("TFormlogin", LogIn("系统管理员", "8888"))
-        .Then("TFormCpos",
+    script.Then("LoginWindow", LogIn("收银员", "x"))
+        .Then("LoginWindow", LogIn("收银员", "y"))
+        .Then("LoginWindow", LogIn("收银员", "z"))
+        .Then("LoginWindow", LogIn("系统管理员", "8888"))
+        .Then("ConsoleWindow",
               [this](QWidget* w) {
                   boxes.QueueAnswer(BoxAnswer::Yes);
                   test::Child<QPushButton>(w, "BitBtn9")->click();
               })
-        .Then("TFormlogin",
+        .Then("LoginWindow",
               [](QWidget* w) {
                   // Back at the login window: the password is empty, the role kept.
-                  auto* login = static_cast<TFormlogin*>(w);
+                  auto* login = static_cast<LoginWindow*>(w);
                   EXPECT_EQ(login->Edit1->text(), "");
                   EXPECT_EQ(login->Role(), "系统管理员");
                   test::TypeAndEnter(login->Edit1, "1");
               })
-        .Then("TFormlogin", LogIn("收银员", "2"));
+        .Then("LoginWindow", LogIn("收银员", "2"));
     EXPECT_FALSE(Form().FormCreate());
     EXPECT_EQ(boxes.Shown().size(), 6u);  // five failures and the console's question
 }
 
 TEST_F(StartupTest, TheConsoleAsksBeforeEveryWayOut) {
     ModalScript script;
-    script.Then("TFormlogin", LogIn("系统管理员", "8888")).Then("TFormCpos", [this](QWidget* w) {
-        boxes.QueueAnswer(BoxAnswer::No);
-        QTest::keyClick(w, Qt::Key_Escape);  // asks; No keeps the console
-        EXPECT_TRUE(w->isVisible());
-        boxes.QueueAnswer(BoxAnswer::Yes);
-        test::Child<QPushButton>(w, "BitBtn4")->click();
-    });
+    script.Then("LoginWindow", LogIn("系统管理员", "8888"))
+        .Then("ConsoleWindow", [this](QWidget* w) {
+            boxes.QueueAnswer(BoxAnswer::No);
+            QTest::keyClick(w, Qt::Key_Escape);  // asks; No keeps the console
+            EXPECT_TRUE(w->isVisible());
+            boxes.QueueAnswer(BoxAnswer::Yes);
+            test::Child<QPushButton>(w, "BitBtn4")->click();
+        });
     EXPECT_FALSE(Form().FormCreate());
     ASSERT_EQ(boxes.Shown().size(), 2u);
     for (const auto& box : boxes.Shown()) {
@@ -263,7 +264,7 @@ TEST_F(StartupTest, TheConsoleAsksBeforeEveryWayOut) {
 
 TEST_F(StartupTest, TheLoginWindowCannotBeClosedUntilTheUserLeaves) {
     ModalScript script;
-    script.Then("TFormlogin", [](QWidget* w) {
+    script.Then("LoginWindow", [](QWidget* w) {
         w->close();
         QTest::keyClick(w, Qt::Key_Escape);
         EXPECT_TRUE(w->isVisible());
@@ -278,26 +279,26 @@ TEST_F(StartupTest, TheLoginWindowCannotBeClosedUntilTheUserLeaves) {
 TEST_F(StartupTest, EscInTheLoginWindowDoesNothingAfterABackOfficeVisit) {
     struct EscRoute {
         const char* where;
-        std::function<void(TFormlogin*)> press;
+        std::function<void(LoginWindow*)> press;
     };
     const EscRoute routes[] = {
-        {"password field", [](TFormlogin* l) { QTest::keyClick(l->Edit1, Qt::Key_Escape); }},
+        {"password field", [](LoginWindow* l) { QTest::keyClick(l->Edit1, Qt::Key_Escape); }},
         {"role field",
-         [](TFormlogin* l) { QTest::keyClick(l->ComboBox1->lineEdit(), Qt::Key_Escape); }},
-        {"window", [](TFormlogin* l) { QTest::keyClick(l, Qt::Key_Escape); }},
+         [](LoginWindow* l) { QTest::keyClick(l->ComboBox1->lineEdit(), Qt::Key_Escape); }},
+        {"window", [](LoginWindow* l) { QTest::keyClick(l, Qt::Key_Escape); }},
         // As the window system delivers it: to whatever has the focus.
         {"window system",
-         [](TFormlogin* l) { QTest::keyClick(l->windowHandle(), Qt::Key_Escape); }},
+         [](LoginWindow* l) { QTest::keyClick(l->windowHandle(), Qt::Key_Escape); }},
     };
     ModalScript script;
-    script.Then("TFormlogin", LogIn("系统管理员", "8888"))
-        .Then("TFormCpos",
+    script.Then("LoginWindow", LogIn("系统管理员", "8888"))
+        .Then("ConsoleWindow",
               [this](QWidget* w) {
                   boxes.QueueAnswer(BoxAnswer::Yes);
                   test::Child<QPushButton>(w, "BitBtn9")->click();  // 返回登陆界面(&R)
               })
-        .Then("TFormlogin", [&routes](QWidget* w) {
-            auto* login = static_cast<TFormlogin*>(w);
+        .Then("LoginWindow", [&routes](QWidget* w) {
+            auto* login = static_cast<LoginWindow*>(w);
             for (const EscRoute& route : routes) {
                 route.press(login);
                 ASSERT_TRUE(login->isVisible()) << "Esc in the " << route.where;

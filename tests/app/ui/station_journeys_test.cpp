@@ -30,10 +30,10 @@ TEST_F(StationJourneys, SettingsSavedInTheConsoleApplyAtTheNextCashierLogin) {
     SetSetting("PrinterSetup", "PrinterStyle", "32");
     SetSetting("PrinterSetup", "printstyle", "结算打印");
     ModalScript script;
-    script.Then("TFormlogin", LogIn("系统管理员", "8888"))
-        .Then("TFormCpos",
+    script.Then("LoginWindow", LogIn("系统管理员", "8888"))
+        .Then("ConsoleWindow",
               [this](QWidget* w) {
-                  auto* console = static_cast<TFormCpos*>(w);
+                  auto* console = static_cast<ConsoleWindow*>(w);
                   console->RadioButton5->setChecked(true);  // 40 columns
                   console->RadioButton1->setChecked(true);  // print instantly
                   console->Edit1->setText("新华路1号");     // the address: from the next start
@@ -41,7 +41,7 @@ TEST_F(StationJourneys, SettingsSavedInTheConsoleApplyAtTheNextCashierLogin) {
                   boxes.QueueAnswer(BoxAnswer::Yes);
                   console->BitBtn9->click();  // back to the login window
               })
-        .Then("TFormlogin", LogIn("收银员", "1111"));
+        .Then("LoginWindow", LogIn("收银员", "1111"));
     ASSERT_TRUE(Form().FormCreate());
     EXPECT_EQ(BoxTexts().front(), "成功保存设置！");
     // The header at the login is already wide and instant; the address is the old one.
@@ -54,7 +54,7 @@ TEST_F(StationJourneys, UnlockingWithTheAdministratorsPasswordKeepsTheTicket) {
     TypeAndEnter(Form().Edit1, "100001");
     ModalScript script;
     script.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '6'); })
-        .Then("TFormSav",
+        .Then("LockScreen",
               [](QWidget* lock) {
                   QTest::keyClick(lock, Qt::Key_Escape);  // still locked
                   QTest::keyClick(lock, Qt::Key_A);
@@ -62,7 +62,7 @@ TEST_F(StationJourneys, UnlockingWithTheAdministratorsPasswordKeepsTheTicket) {
                   EXPECT_TRUE(lock->isVisible());
                   QTest::keyClick(lock, Qt::Key_Return);  // the login window
               })
-        .Then("TFormlogin", LogIn("系统管理员", "8888"));
+        .Then("LoginWindow", LogIn("系统管理员", "8888"));
     QTest::keyClick(Form().Edit1, '.');
     EXPECT_EQ(Form().ListView1->topLevelItemCount(), 1);
     EXPECT_EQ(Form().Panel4->text(), "￥2.50");

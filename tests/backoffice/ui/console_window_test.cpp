@@ -71,10 +71,10 @@ protected:
     }
     std::string SetupIniBytes() const { return test::ReadFileBytes(folder.File("setup.ini")); }
 
-    TFormCpos& Console() {
+    ConsoleWindow& Console() {
         if (!console)
             console =
-                std::make_unique<TFormCpos>(folder.Databases(), settings, folder.Dir(), boxes);
+                std::make_unique<ConsoleWindow>(folder.Databases(), settings, folder.Dir(), boxes);
         return *console;
     }
     void Fill() { Console().FillConsoleFromSettings(Ini()); }
@@ -94,7 +94,7 @@ protected:
     test::StationFolder folder;
     test::ScriptedMessageBoxes boxes;
     StationSettings settings;
-    std::unique_ptr<TFormCpos> console;
+    std::unique_ptr<ConsoleWindow> console;
 };
 
 const std::vector<const char*> kScale = {"RadioButton13", "RadioButton14"};
@@ -107,7 +107,7 @@ const std::vector<const char*> kDrawer = {"RadioButton15", "RadioButton16"};
 const std::vector<const char*> kPay = {"RadioButton17", "RadioButton18"};
 
 TEST_F(ConsoleTest, TheFrameAndPagesAreThereAndTheTitleRunsDown) {
-    TFormCpos& c = Console();
+    ConsoleWindow& c = Console();
     EXPECT_EQ(c.windowTitle(), "恒远软件");
     EXPECT_EQ(c.Label1->text(), "系\r\n统\r\n管\r\n理\r\n设\r\n置");
     EXPECT_EQ(c.Label37->text(), "F1快速回到查询框");
@@ -174,7 +174,7 @@ TEST_F(ConsoleTest, AFileWithOnlyTheShopNameShowsTheFallbacksAndSavesNoWidthOrPo
     WriteSetupIni("[Companyinfo]\r\nName=恒远超市\r\n");
     settings = LoadStationSettings(Ini());
     Fill();
-    TFormCpos& c = Console();
+    ConsoleWindow& c = Console();
     EXPECT_EQ(c.Panel6->text(), "恒远超市");
     EXPECT_EQ(c.Edit1->text(), "");
     EXPECT_EQ(c.Edit2->text(), "");
@@ -220,7 +220,7 @@ TEST_F(ConsoleTest, TextsGoToTheirFieldsAndTheBaudSelectsOnlyAnExactItem) {
     Set(setup_key::kKeepDays, "45");
     Set(setup_key::kDisplayBaud, "9600");
     Fill();
-    TFormCpos& c = Console();
+    ConsoleWindow& c = Console();
     EXPECT_EQ(c.Panel6->text(), "恒远超市");
     EXPECT_EQ(c.Edit1->text(), "解放路1号");
     EXPECT_EQ(c.Edit2->text(), "0571-88886666");
@@ -393,7 +393,8 @@ TEST_F(ConsoleTest, UnknownWidthStaysInFileAndMemoryWhileAnUnknownBaudIsWrittenE
 
 TEST_F(ConsoleTest, AnUnwritableFileStopsAtTheFirstKeyAndChangesNothing) {
     // The program folder is a regular file: setup.ini can be neither read nor written.
-    console = std::make_unique<TFormCpos>(folder.Databases(), settings, folder.File("lpt1"), boxes);
+    console =
+        std::make_unique<ConsoleWindow>(folder.Databases(), settings, folder.File("lpt1"), boxes);
     Fill();
     Radio("RadioButton18")->click();
     Radio("RadioButton5")->click();
@@ -439,7 +440,7 @@ TEST_F(ConsoleTest, AFailureHalfWayKeepsWhatWasWrittenAndMemoryMatchesTheFile) {
 // ---- The days to keep ----
 
 TEST_F(ConsoleTest, AKeyThatLeavesNoWholeNumberInTheDaysIsUndone) {
-    TFormCpos& c = Console();
+    ConsoleWindow& c = Console();
     QLineEdit* days = c.Edit24;
     days->setText("30");
     days->end(false);
@@ -477,7 +478,7 @@ TEST_F(ConsoleTest, SavingTheDaysWritesThemAndChangesNothingElse) {
 // ---- Keys and the ways out ----
 
 TEST_F(ConsoleTest, F1JumpsToTheGoodsSearchFromAnyPage) {
-    TFormCpos& c = Console();
+    ConsoleWindow& c = Console();
     c.show();
     c.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&c));
@@ -495,7 +496,7 @@ TEST_F(ConsoleTest, F1JumpsToTheGoodsSearchFromAnyPage) {
 
 struct ExitRoute {
     const char* name;
-    std::function<void(TFormCpos*)> take;
+    std::function<void(ConsoleWindow*)> take;
     int result;
 };
 
@@ -510,8 +511,8 @@ TEST_P(ConsoleExitTest, AsksFirstNoStaysYesLeavesWithTheRoutesResult) {
     Fill();
     Console().Edit1->setText("未保存的地址");
     ModalScript script;
-    script.Then("TFormCpos", [this, &route](QWidget* w) {
-        auto* c = static_cast<TFormCpos*>(w);
+    script.Then("ConsoleWindow", [this, &route](QWidget* w) {
+        auto* c = static_cast<ConsoleWindow*>(w);
         EXPECT_TRUE(c->windowState() & Qt::WindowMaximized);
         boxes.QueueAnswer(BoxAnswer::No);
         route.take(c);
@@ -533,34 +534,34 @@ TEST_P(ConsoleExitTest, AsksFirstNoStaysYesLeavesWithTheRoutesResult) {
 
 INSTANTIATE_TEST_SUITE_P(
     , ConsoleExitTest,
-    ::testing::Values(ExitRoute{"BackToLogin", [](TFormCpos* c) { c->BitBtn9->click(); }, 6},
-                      ExitRoute{"ExitButton", [](TFormCpos* c) { c->BitBtn4->click(); }, 2},
-                      ExitRoute{"Esc",
-                                [](TFormCpos* c) { QTest::keyClick(c->Edit1, Qt::Key_Escape); }, 2},
-                      ExitRoute{"CloseBox", [](TFormCpos* c) { c->close(); }, 2}),
+    ::testing::Values(
+        ExitRoute{"BackToLogin", [](ConsoleWindow* c) { c->BitBtn9->click(); }, 6},
+        ExitRoute{"ExitButton", [](ConsoleWindow* c) { c->BitBtn4->click(); }, 2},
+        ExitRoute{"Esc", [](ConsoleWindow* c) { QTest::keyClick(c->Edit1, Qt::Key_Escape); }, 2},
+        ExitRoute{"CloseBox", [](ConsoleWindow* c) { c->close(); }, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleTest, TheNextShowingOpensOnThePageTheLastOneEndedOn) {
     ModalScript script;
     script
-        .Then("TFormCpos",
+        .Then("ConsoleWindow",
               [this](QWidget* w) {
-                  auto* c = static_cast<TFormCpos*>(w);
+                  auto* c = static_cast<ConsoleWindow*>(w);
                   EXPECT_EQ(c->PageControl1->currentIndex(), 0);
                   c->PageControl1->setCurrentIndex(3);
                   boxes.QueueAnswer(BoxAnswer::Yes);
                   c->BitBtn9->click();
               })
-        .Then("TFormCpos", [this](QWidget* w) {
-            auto* c = static_cast<TFormCpos*>(w);
+        .Then("ConsoleWindow", [this](QWidget* w) {
+            auto* c = static_cast<ConsoleWindow*>(w);
             EXPECT_EQ(c->PageControl1->currentIndex(), 3);
             boxes.QueueAnswer(BoxAnswer::Yes);
             c->BitBtn4->click();
         });
     Fill();
-    EXPECT_EQ(Console().exec(), TFormCpos::kResultBackToLogin);
+    EXPECT_EQ(Console().exec(), ConsoleWindow::kResultBackToLogin);
     Fill();
-    EXPECT_EQ(Console().exec(), TFormCpos::kResultExit);
+    EXPECT_EQ(Console().exec(), ConsoleWindow::kResultExit);
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ protected:
     // Searches and takes the row `downs` rows below the first in the result window.
     void Pick(const QString& text, int downs = 0) {
         ModalScript script;
-        script.Then("TFormTest", [downs](QWidget* w) {
-            auto* window = static_cast<TFormTest*>(w);
+        script.Then("GoodsSearchWindow", [downs](QWidget* w) {
+            auto* window = static_cast<GoodsSearchWindow*>(w);
             for (int i = 0; i < downs; ++i)
                 QTest::keyClick(window->DBGrid1, Qt::Key_Down);
             QTest::keyClick(window->DBGrid1, Qt::Key_Return);
@@ -215,8 +215,8 @@ TEST_F(GoodsPageTest, ANameGbkCannotHoldIsStoredAndShownWhole) {
 TEST_F(GoodsPageTest, SearchShowsTheGoodsFoundAndTakesTheRowChosen) {
     int rows = 0;
     ModalScript script;
-    script.Then("TFormTest", [&](QWidget* w) {
-        auto* window = static_cast<TFormTest*>(w);
+    script.Then("GoodsSearchWindow", [&](QWidget* w) {
+        auto* window = static_cast<GoodsSearchWindow*>(w);
         EXPECT_EQ(window->windowTitle(), "查找结果");
         EXPECT_EQ(window->size(), QSize(600, 430));
         QTableWidget* grid = window->DBGrid1;
@@ -244,8 +244,8 @@ TEST_F(GoodsPageTest, SearchShowsTheGoodsFoundAndTakesTheRowChosen) {
 
 TEST_F(GoodsPageTest, EscInTheResultWindowEmptiesTheSearchAndChangesNothing) {
     ModalScript script;
-    script.Then("TFormTest", [](QWidget* w) {
-        QTest::keyClick(static_cast<TFormTest*>(w)->DBGrid1, Qt::Key_Escape);
+    script.Then("GoodsSearchWindow", [](QWidget* w) {
+        QTest::keyClick(static_cast<GoodsSearchWindow*>(w)->DBGrid1, Qt::Key_Escape);
     });
     Enter("可口可乐");
     EXPECT_EQ(script.Remaining(), 0u);
@@ -427,7 +427,8 @@ TEST_F(GoodsInitialisationPageTest, FinishNoLeavesTheGoodsFileAsItWas) {
     EXPECT_FALSE(Goods().TableExists("TempGoodsList"));
     // Back to normal: Enter searches again.
     ModalScript script;
-    script.Then("TFormTest", [](QWidget* w) { static_cast<TFormTest*>(w)->reject(); });
+    script.Then("GoodsSearchWindow",
+                [](QWidget* w) { static_cast<GoodsSearchWindow*>(w)->reject(); });
     Enter("100004");
 }
 

@@ -32,10 +32,10 @@ protected:
         TypeAndEnter(code, "100001");  // 2.50
         TypeAndEnter(code, "100010");  // 百事可乐 小装, 2.50
         QTest::keyClick(code, Qt::Key_Plus, Qt::KeypadModifier);
-        pay = Form().PaymentWindow();
+        pay = Form().Payment();
     }
     QLineEdit* code = nullptr;
-    TForm2* pay = nullptr;
+    PaymentWindow* pay = nullptr;
 };
 
 TEST_F(PaymentWindowTest, KeypadPlusOpensItWithTheAmountDue) {

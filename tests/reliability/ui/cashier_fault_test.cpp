@@ -123,7 +123,7 @@ public:
     using StationWindowTest::Form;
 
     QLineEdit* Code() { return Form().Edit1; }
-    TForm2* Payment() { return Form().PaymentWindow(); }
+    PaymentWindow* Payment() { return Form().Payment(); }
     void Scan(const QString& text) { TypeAndEnter(Code(), text); }
     int Lines() { return Form().ListView1->topLevelItemCount(); }
     QStringList Row(int i) {
@@ -167,13 +167,13 @@ public:
     void Hold() { Menu('7'); }
     // Recalls the newest held ticket with Enter in the held-ticket window.
     void Recall() {
-        Menu('8', "TFormRead", [](QWidget* w) {
+        Menu('8', "HeldTicketsWindow", [](QWidget* w) {
             QTest::keyClick(test::Child<QLineEdit>(w, "Edit1"), Qt::Key_Return);
         });
     }
     // Enter on the newest ticket's number reprints it and closes the browser.
     void Reprint() {
-        Menu('9', "TFormBrown", [](QWidget* w) {
+        Menu('9', "TicketBrowserWindow", [](QWidget* w) {
             QTest::keyClick(test::Child<QLineEdit>(w, "Edit1"), Qt::Key_Return);
         });
     }
@@ -192,7 +192,7 @@ public:
     }
     void DeleteLine(const char* number) {
         ModalScript script;
-        script.Then("TForm5", [number](QWidget* w) {
+        script.Then("DeleteLineDialog", [number](QWidget* w) {
             TypeAndEnter(test::Child<QLineEdit>(w, "Edit1"), number);
         });
         QTest::keyClick(Code(), Qt::Key_Minus, Qt::KeypadModifier);
@@ -431,7 +431,7 @@ const BurstCase kCases[] = {
      [](CashierFault& t) { t.ShortTicket(); },
      [](CashierFault& t) {
          ModalScript script;
-         script.Then("TForm3",
+         script.Then("LineInputDialog",
                      [](QWidget* w) { TypeAndEnter(test::Child<QLineEdit>(w, "Edit1"), "3"); });
          QTest::keyClick(t.Code(), Qt::Key_F2);
          t.Scan("100005");
@@ -507,7 +507,7 @@ const BurstCase kCases[] = {
          t.ShortTicket();
          t.Hold();
      },
-     [](CashierFault& t) { t.Menu('8', "TFormRead", CashierFault::EnterFailsThenEsc()); },
+     [](CashierFault& t) { t.Menu('8', "HeldTicketsWindow", CashierFault::EnterFailsThenEsc()); },
      {{}, 0, 0},
      // Still held, and nothing of it taken on the new ticket.
      [](CashierFault& t) {
@@ -529,7 +529,7 @@ const BurstCase kCases[] = {
          t.ShortTicket();
          t.Pay();
      },
-     [](CashierFault& t) { t.Menu('9', "TFormBrown", CashierFault::EnterFailsThenEsc()); },
+     [](CashierFault& t) { t.Menu('9', "TicketBrowserWindow", CashierFault::EnterFailsThenEsc()); },
      {{}, 0, 0},
      nullptr,
      [](CashierFault& t) { t.Reprint(); },
@@ -567,7 +567,7 @@ const BurstCase kCases[] = {
          t.LongTicket();
          t.Hold();
      },
-     [](CashierFault& t) { t.Menu('8', "TFormRead", CashierFault::EnterFailsThenEsc()); },
+     [](CashierFault& t) { t.Menu('8', "HeldTicketsWindow", CashierFault::EnterFailsThenEsc()); },
      {{}, 0, 0},
      [](CashierFault& t) { EXPECT_FALSE(t.Form().Desk()->Ticket().RecalledFromHold); },
      [](CashierFault& t) {
@@ -584,7 +584,7 @@ const BurstCase kCases[] = {
          t.LongTicket();
          t.Pay();
      },
-     [](CashierFault& t) { t.Menu('9', "TFormBrown", CashierFault::EnterFailsThenEsc()); },
+     [](CashierFault& t) { t.Menu('9', "TicketBrowserWindow", CashierFault::EnterFailsThenEsc()); },
      {{}, 0, 0},
      nullptr,
      [](CashierFault& t) { t.Reprint(); },
@@ -649,7 +649,7 @@ const BurstCase kSalesFileCases[] = {
          t.Pay();
      },
      [](CashierFault& t) {
-         t.Menu('9', "TFormBrown", [](QWidget* w) {
+         t.Menu('9', "TicketBrowserWindow", [](QWidget* w) {
              auto* number = test::Child<QLineEdit>(w, "Edit1");
              const QString shown = number->text();
              QTest::keyClick(number, Qt::Key_Minus, Qt::KeypadModifier);
@@ -661,7 +661,7 @@ const BurstCase kSalesFileCases[] = {
      {{}, 0, 0},
      nullptr,
      [](CashierFault& t) {
-         t.Menu('9', "TFormBrown", [](QWidget* w) {
+         t.Menu('9', "TicketBrowserWindow", [](QWidget* w) {
              auto* number = test::Child<QLineEdit>(w, "Edit1");
              QTest::keyClick(number, Qt::Key_Minus, Qt::KeypadModifier);
              EXPECT_EQ(number->text(), "") << "no ticket left";

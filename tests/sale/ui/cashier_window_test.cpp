@@ -55,7 +55,7 @@ protected:
 };
 
 TEST_F(CashierWindowTest, TheWindowHasItsColumnsPanelsAndHelp) {
-    TForm1& f = Form();
+    CashierWindow& f = Form();
     QStringList titles;
     QList<int> widths;
     for (int c = 0; c < f.ListView1->columnCount(); ++c) {
@@ -98,13 +98,13 @@ TEST_F(CashierWindowTest, AnUnknownCodeIsSelectedAndTheNextScanReplacesIt) {
 }
 
 TEST_F(CashierWindowTest, FunctionKeysSetQuantityDiscountAndPrice) {
-    Answer("TForm3", "2.5", [&] { QTest::keyClick(code, Qt::Key_F2); });
+    Answer("LineInputDialog", "2.5", [&] { QTest::keyClick(code, Qt::Key_F2); });
     EXPECT_EQ(Form().Edit2->text(), "2.5");
-    Answer("TForm3", "80", [&] { QTest::keyClick(code, Qt::Key_F5); });
+    Answer("LineInputDialog", "80", [&] { QTest::keyClick(code, Qt::Key_F5); });
     EXPECT_EQ(Form().Panel8->text(), "80");
     Scan("100001");
     EXPECT_EQ(Row(0), (QStringList{"1", "100001", "可口可乐 小装", "瓶", "￥2.00", "2.5", "5.00"}));
-    Answer("TForm3", "8.8", [&] { QTest::keyClick(code, Qt::Key_F9); });
+    Answer("LineInputDialog", "8.8", [&] { QTest::keyClick(code, Qt::Key_F9); });
     EXPECT_EQ(Form().Panel7->text(), "￥8.80");
     Scan("100001");
     EXPECT_EQ(Row(1)[4], "￥8.80");
@@ -123,7 +123,7 @@ TEST_F(CashierWindowTest, NumbersTooLargeForTheStationTakeTheDialogsDefault) {
                  {Qt::Key_F9, "999999999999999"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        Answer("TForm3", c.typed, [&] { QTest::keyClick(code, c.key); });
+        Answer("LineInputDialog", c.typed, [&] { QTest::keyClick(code, c.key); });
     }
     EXPECT_EQ(Form().Edit2->text(), "1");
     EXPECT_EQ(Form().Panel8->text(), "100");
@@ -134,7 +134,7 @@ TEST_F(CashierWindowTest, NumbersTooLargeForTheStationTakeTheDialogsDefault) {
 
 TEST_F(CashierWindowTest, TheInputWindowRefusesTheCloseButtonAndEscChangesNothing) {
     ModalScript script;
-    script.Then("TForm3", [](QWidget* w) {
+    script.Then("LineInputDialog", [](QWidget* w) {
         EXPECT_EQ(w->windowTitle(), "输入数量");
         EXPECT_EQ(test::Child<QLabel>(w, "Label1")->text(), "数量:");
         EXPECT_EQ(test::Child<QLineEdit>(w, "Edit1")->toolTip(), "按ENTER输入");
@@ -150,7 +150,7 @@ TEST_F(CashierWindowTest, TheInputWindowRefusesTheCloseButtonAndEscChangesNothin
 TEST_F(CashierWindowTest, TheMenuOpensOnAPointInAnEmptyCodeField) {
     ModalScript script;
     script.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '1'); })
-        .Then("TForm3", [](QWidget* w) {
+        .Then("LineInputDialog", [](QWidget* w) {
             EXPECT_EQ(w->windowTitle(), "输入数量");
             TypeAndEnter(test::Child<QLineEdit>(w, "Edit1"), "4");
         });
@@ -182,7 +182,7 @@ TEST_F(CashierWindowTest, KeypadMinusDeletesTheSelectedLine) {
     QTest::keyClick(code, Qt::Key_Down);  // the list takes the focus, line 1 selected
     QTest::keyClick(Form().ListView1, Qt::Key_Down);
     ModalScript script;
-    script.Then("TForm5", [](QWidget* w) {
+    script.Then("DeleteLineDialog", [](QWidget* w) {
         EXPECT_EQ(w->windowTitle(), "输入删除序号");
         auto* edit = test::Child<QLineEdit>(w, "Edit1");
         EXPECT_EQ(edit->text(), "2");
@@ -233,7 +233,7 @@ TEST_F(CashierWindowTest, ZeroAsksToLeaveAndNoKeepsEverything) {
 
 TEST_F(CashierWindowTest, EnterOnAnEmptyFieldSearchesAndAddsTheChosenGoods) {
     ModalScript script;
-    script.Then("TForm6", [](QWidget* w) {
+    script.Then("GoodsQueryWindow", [](QWidget* w) {
         auto* box = test::Child<QLineEdit>(w, "Edit1");
         TypeAndEnter(box, "牛奶");             // lists, the first id in the box
         QTest::keyClick(box, Qt::Key_Return);  // takes it
@@ -287,7 +287,7 @@ TEST_P(InstantPrinting, EveryCommandPrintsItsBytesInOrder) {
     TypeAndEnter(code, "9900001012345");  // a price label of 猪肉: 12.34 at discount 100
     TypeAndEnter(code, "888");
     ModalScript script;
-    script.Then("TForm5",
+    script.Then("DeleteLineDialog",
                 [](QWidget* w) { TypeAndEnter(test::Child<QLineEdit>(w, "Edit1"), "1"); });
     QTest::keyClick(code, Qt::Key_Minus, Qt::KeypadModifier);
     boxes.QueueAnswer(BoxAnswer::Yes);

@@ -28,7 +28,7 @@ protected:
     // Shows the window modally, runs the steps inside it, returns exec()'s result.
     int Run(const std::function<void()>& steps) {
         ModalScript script;
-        script.Then("TForm6", [&](QWidget*) { steps(); });
+        script.Then("GoodsQueryWindow", [&](QWidget*) { steps(); });
         return window.exec();
     }
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -57,11 +57,11 @@ protected:
     }
 
     StationFolder folder{true};
-    TForm6 window{folder.Goods()};
+    GoodsQueryWindow window{folder.Goods()};
 };
 
 TEST_F(GoodsQueryWindowTest, LooksAsDesigned) {
-    EXPECT_EQ(window.objectName(), "TForm6");
+    EXPECT_EQ(window.objectName(), "GoodsQueryWindow");
     EXPECT_EQ(window.windowTitle(), "查询商品");
     EXPECT_EQ(window.size(), QSize(460, 365));
     EXPECT_EQ(window.font().pixelSize(), 16);
@@ -207,7 +207,7 @@ TEST_F(GoodsQueryWindowTest, ASearchWithoutMatchesEmptiesTheListAndKeepsTheText)
 
 struct ClosingCase {
     const char* label;
-    std::function<void(TForm6&)> close;
+    std::function<void(GoodsQueryWindow&)> close;
 };
 void PrintTo(const ClosingCase& c, std::ostream* os) {
     *os << c.label;
@@ -230,12 +230,12 @@ TEST_P(GoodsQueryWindowClosingTest, LeavingWithoutEnterChoosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, GoodsQueryWindowClosingTest,
                          ::testing::Values(ClosingCase{"Escape",
-                                                       [](TForm6& w) {
+                                                       [](GoodsQueryWindow& w) {
                                                            QTest::keyClick(w.Edit1, Qt::Key_Escape);
                                                            EXPECT_EQ(w.result(), 7);
                                                        }},
                                            ClosingCase{"CloseButton",
-                                                       [](TForm6& w) { w.close(); }}),
+                                                       [](GoodsQueryWindow& w) { w.close(); }}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(GoodsQueryWindowTest, ADatabaseErrorIsReportedAndTheWindowStaysOpenWithNothingListed) {

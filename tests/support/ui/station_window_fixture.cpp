@@ -35,9 +35,9 @@ StationEnvironment StationWindowTest::Environment() {
     return env;
 }
 
-TForm1& StationWindowTest::Form() {
+CashierWindow& StationWindowTest::Form() {
     if (!form)
-        form = std::make_unique<TForm1>(Environment());
+        form = std::make_unique<CashierWindow>(Environment());
     return *form;
 }
 
@@ -54,7 +54,7 @@ std::vector<std::string> StationWindowTest::BoxTexts() const {
 
 bool StationWindowTest::CashierLogsIn() {
     ModalScript script;
-    script.Then("TFormlogin", LogIn("收银员", "1111"));
+    script.Then("LoginWindow", LogIn("收银员", "1111"));
     return Form().FormCreate();
 }
 
@@ -67,7 +67,7 @@ int StationWindowTest::Count(const std::string& table) {
 
 ModalScript::Action LogIn(const QString& role, const QString& password) {
     return [role, password](QWidget* w) {
-        auto* login = static_cast<TFormlogin*>(w);
+        auto* login = static_cast<LoginWindow*>(w);
         login->ComboBox1->lineEdit()->selectAll();
         TypeText(login->ComboBox1->lineEdit(), role);
         TypeAndEnter(login->Edit1, password);

@@ -24,7 +24,7 @@ protected:
     ~StationWindowTest() override;
 
     StationEnvironment Environment();
-    TForm1& Form();
+    CashierWindow& Form();
     void SetSetting(const char* section, const char* key, const char* value);
     std::vector<std::string> BoxTexts() const;
     // Start-up with a cashier login by typing the default password.
@@ -36,7 +36,7 @@ protected:
     TempDir lockDir;
     std::vector<std::string> printers{"lp0"};
     DateTime now = DateTime::FromCivil(2026, 3, 31, 10, 0, 0);
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<CashierWindow> form;
 };
 
 // A modal step that logs in as the role with the password, by typing.

@@ -78,9 +78,10 @@ protected:
         StoreHeldTicket(folder.Sales(), t, number, std::string("￥") + amount, {"A", 11}, heldAt);
     }
 
-    TFormRead& Open() {
-        window = std::make_unique<TFormRead>(folder.Sales(), desk, settings, folder.Dir(),
-                                             kNewNumber, [this] { drawn.push_back(Now()); });
+    HeldTicketsWindow& Open() {
+        window =
+            std::make_unique<HeldTicketsWindow>(folder.Sales(), desk, settings, folder.Dir(),
+                                                kNewNumber, [this] { drawn.push_back(Now()); });
         return *window;
     }
     // Shows the window modally, runs the steps inside it, returns exec()'s result.
@@ -88,7 +89,7 @@ protected:
         if (!window)
             Open();
         ModalScript script;
-        script.Then("TFormRead", [&](QWidget*) { steps(); });
+        script.Then("HeldTicketsWindow", [&](QWidget*) { steps(); });
         return window->exec();
     }
     void Key(Qt::Key key) { QTest::keyClick(window->Edit1, key); }
@@ -116,7 +117,7 @@ protected:
     SaleDesk desk{folder.Goods(), settings, folder.Dir(), display};
     DateTime heldAt = DateTime::FromCivil(2026, 3, 31, 9, 30, 0);
     std::vector<Drawn> drawn;
-    std::unique_ptr<TFormRead> window;
+    std::unique_ptr<HeldTicketsWindow> window;
 };
 
 const Drawn kPreviewOf10{"A0000000000010", "￥20.73", {"G1", "P099"}};
@@ -125,8 +126,8 @@ const Drawn kPreviewOf03{"A0000000000003", "￥3.00", {"P3"}};
 const Drawn kNewTicket{kNewNumber, "￥0.00", {}};
 
 TEST_F(HeldTicketsWindowTest, LooksAsDesigned) {
-    TFormRead& w = Open();
-    EXPECT_EQ(w.objectName(), "TFormRead");
+    HeldTicketsWindow& w = Open();
+    EXPECT_EQ(w.objectName(), "HeldTicketsWindow");
     EXPECT_EQ(w.windowTitle(), "挂单列表");
     EXPECT_EQ(w.size(), QSize(389, 238));
     EXPECT_EQ(w.font().pixelSize(), 16);
@@ -159,7 +160,7 @@ TEST_F(HeldTicketsWindowTest, WithNothingHeldTheListIsEmptyAndTheCashierWindowUn
         EXPECT_EQ(Now(), kNewTicket);
         Key(Qt::Key_Escape);
     });
-    EXPECT_EQ(result, TFormRead::kResultCancel);
+    EXPECT_EQ(result, HeldTicketsWindow::kResultCancel);
     EXPECT_EQ(Now(), kNewTicket);
     ExpectTicketNotRecalled();
 }
@@ -207,7 +208,7 @@ TEST_F(HeldTicketsWindowTest, DownAndUpPreviewTheNextTicketAndStopAtTheEnds) {
         EXPECT_EQ(window->DBGrid1->currentRow(), 1);
         Key(Qt::Key_Escape);
     });
-    EXPECT_EQ(result, TFormRead::kResultCancel);
+    EXPECT_EQ(result, HeldTicketsWindow::kResultCancel);
     EXPECT_EQ(drawn, (std::vector<Drawn>{kPreviewOf10, kPreviewOf07, kPreviewOf03, kPreviewOf07,
                                          kNewTicket}));
     ExpectTicketNotRecalled();
@@ -227,7 +228,7 @@ TEST_F(HeldTicketsWindowTest, AnArrowLetGoWithoutItsPressHereMovesNothing) {
         EXPECT_EQ(window->DBGrid1->currentRow(), 1);
         Key(Qt::Key_Escape);
     });
-    EXPECT_EQ(result, TFormRead::kResultCancel);
+    EXPECT_EQ(result, HeldTicketsWindow::kResultCancel);
     EXPECT_EQ(drawn, (std::vector<Drawn>{kPreviewOf10, kPreviewOf07, kNewTicket}));
 }
 
@@ -252,7 +253,7 @@ TEST_F(HeldTicketsWindowTest, PartOfANumberFiltersAndOnlyTheWholeNumberRecalls) 
         window->Edit1->setText("A0000000000007");
         Key(Qt::Key_Return);
     });
-    EXPECT_EQ(result, TFormRead::kResultYes);
+    EXPECT_EQ(result, HeldTicketsWindow::kResultYes);
     EXPECT_EQ(Now(), kPreviewOf07);
     EXPECT_TRUE(desk.Ticket().RecalledFromHold);
     EXPECT_EQ(desk.Ticket().TicketTotal, M("7.00"));
@@ -285,7 +286,7 @@ TEST_P(RecallInEachMode, EnterOnTheWholeNumberMakesTheHeldTicketCurrent) {
     HoldThree();
     int result = Run([&] { Key(Qt::Key_Return); });
 
-    EXPECT_EQ(result, TFormRead::kResultYes);
+    EXPECT_EQ(result, HeldTicketsWindow::kResultYes);
     EXPECT_TRUE(window->CloseAllowed());
     const CurrentTicket& t = desk.Ticket();
     EXPECT_EQ(Now(), kPreviewOf10);
@@ -324,7 +325,7 @@ TEST_F(HeldTicketsWindowTest, APrinterFailureLeavesTheWindowOpenAndNothingRecall
         std::ofstream(printer).close();
         Key(Qt::Key_Return);
     });
-    EXPECT_EQ(result, TFormRead::kResultYes);
+    EXPECT_EQ(result, HeldTicketsWindow::kResultYes);
     EXPECT_TRUE(desk.Ticket().RecalledFromHold);
     EXPECT_EQ(desk.Ticket().LineProfits().size(), 2u);
 }
@@ -335,7 +336,7 @@ TEST_F(HeldTicketsWindowTest, EscResetsTheCashierWindowToTheNewTicket) {
         Key(Qt::Key_Down);
         Key(Qt::Key_Escape);
     });
-    EXPECT_EQ(result, TFormRead::kResultCancel);
+    EXPECT_EQ(result, HeldTicketsWindow::kResultCancel);
     EXPECT_EQ(Now(), kNewTicket);
     EXPECT_EQ(drawn.back(), kNewTicket);
     EXPECT_EQ(desk.Ticket().LineCount(), 0);
@@ -351,7 +352,7 @@ TEST_F(HeldTicketsWindowTest, TheCloseBoxIsRefused) {
         EXPECT_EQ(Now(), kPreviewOf10);
         Key(Qt::Key_Escape);
     });
-    EXPECT_EQ(result, TFormRead::kResultCancel);
+    EXPECT_EQ(result, HeldTicketsWindow::kResultCancel);
 }
 
 }  // namespace

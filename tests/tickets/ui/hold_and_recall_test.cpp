@@ -35,7 +35,7 @@ protected:
     }
     void Pay(const QString& tendered) {
         QTest::keyClick(code, Qt::Key_Plus, Qt::KeypadModifier);
-        TForm2* pay = Form().PaymentWindow();
+        PaymentWindow* pay = Form().Payment();
         pay->Edit2->clear();
         TypeAndEnter(pay->Edit2, tendered);
     }
@@ -66,7 +66,7 @@ TEST_F(HoldAndRecallTest, AHeldTicketIsSettledUnderItsNumberLeavingAGap) {
 
     ModalScript script;
     script.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '8'); })
-        .Then("TFormRead", [](QWidget* w) {
+        .Then("HeldTicketsWindow", [](QWidget* w) {
             auto* box = test::Child<QLineEdit>(w, "Edit1");
             EXPECT_EQ(box->text(), "0000000000001");  // the newest held ticket
             QTest::keyClick(box, Qt::Key_Return);
@@ -91,7 +91,7 @@ TEST_F(HoldAndRecallTest, AClearedRecalledTicketStaysHeldAndLendsNoNumberToTheNe
     Menu('7');  // ticket 1 held; 2 is the new ticket
     ModalScript recall;
     recall.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '8'); })
-        .Then("TFormRead", [](QWidget* w) {
+        .Then("HeldTicketsWindow", [](QWidget* w) {
             QTest::keyClick(test::Child<QLineEdit>(w, "Edit1"), Qt::Key_Return);
         });
     QTest::keyClick(code, '.');
@@ -108,7 +108,7 @@ TEST_F(HoldAndRecallTest, AClearedRecalledTicketStaysHeldAndLendsNoNumberToTheNe
 
     ModalScript again;
     again.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '8'); })
-        .Then("TFormRead", [](QWidget* w) {
+        .Then("HeldTicketsWindow", [](QWidget* w) {
             auto* box = test::Child<QLineEdit>(w, "Edit1");
             EXPECT_EQ(box->text(), "0000000000001");
             QTest::keyClick(box, Qt::Key_Return);
@@ -137,7 +137,7 @@ TEST_F(HoldAndRecallTest, TheBrowserOpensOnlyWithAnEmptyTicketAndReprintsTheNewe
     std::string before = folder.PrinterBytes();
     ModalScript script;
     script.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '9'); })
-        .Then("TFormBrown", [](QWidget* w) {
+        .Then("TicketBrowserWindow", [](QWidget* w) {
             auto* box = test::Child<QLineEdit>(w, "Edit1");
             EXPECT_EQ(box->text(), "0000000000001");
             QTest::keyClick(box, Qt::Key_Return);  // reprints and closes

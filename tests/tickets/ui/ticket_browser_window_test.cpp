@@ -88,8 +88,9 @@ protected:
         return q.RecordCount();
     }
 
-    TFormBrown& Open(QWidget* parent = nullptr) {
-        window = std::make_unique<TFormBrown>(folder.Sales(), settings, folder.Dir(), parent);
+    TicketBrowserWindow& Open(QWidget* parent = nullptr) {
+        window =
+            std::make_unique<TicketBrowserWindow>(folder.Sales(), settings, folder.Dir(), parent);
         return *window;
     }
     // Shows the window modally, runs the steps inside it, returns exec()'s result.
@@ -97,7 +98,7 @@ protected:
         if (!window)
             Open();
         ModalScript script;
-        script.Then("TFormBrown", [&](QWidget*) { steps(); });
+        script.Then("TicketBrowserWindow", [&](QWidget*) { steps(); });
         return window->exec();
     }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -118,12 +119,12 @@ protected:
     test::StationFolder folder;
     test::ScriptedMessageBoxes boxes;
     StationSettings settings;
-    std::unique_ptr<TFormBrown> window;
+    std::unique_ptr<TicketBrowserWindow> window;
 };
 
 TEST_F(TicketBrowserWindowTest, LooksAsDesigned) {
-    TFormBrown& w = Open();
-    EXPECT_EQ(w.objectName(), "TFormBrown");
+    TicketBrowserWindow& w = Open();
+    EXPECT_EQ(w.objectName(), "TicketBrowserWindow");
     EXPECT_EQ(w.windowTitle(), "单据浏览");
     EXPECT_EQ(w.size(), QSize(621, 428));
     EXPECT_EQ(w.font().pixelSize(), 16);
@@ -207,7 +208,7 @@ TEST_F(TicketBrowserWindowTest, EnterOnTheShownNumberReprintsAndCloses) {
     StoreThree();
     const std::string expected = TicketBrowser(folder.Sales()).ReprintBytes(settings);
     int result = Run([&] { Key(Qt::Key_Return); });
-    EXPECT_EQ(result, TFormBrown::kResultYes);
+    EXPECT_EQ(result, TicketBrowserWindow::kResultYes);
     EXPECT_TRUE(window->CloseAllowed());
     EXPECT_EQ(folder.PrinterBytes(), expected);
     EXPECT_TRUE(boxes.Shown().empty());
@@ -235,7 +236,7 @@ TEST_F(TicketBrowserWindowTest, DownAndUpMoveOnKeyDownAndLeaveTheCaretAtTheEnd) 
         EXPECT_EQ(window->DBGrid2->rowCount(), 2);
         Key(Qt::Key_Escape);
     });
-    EXPECT_EQ(result, TFormBrown::kResultCancel);
+    EXPECT_EQ(result, TicketBrowserWindow::kResultCancel);
     EXPECT_EQ(folder.PrinterBytes(), "");
 }
 
@@ -251,7 +252,7 @@ TEST_F(TicketBrowserWindowTest, PartOfANumberAndEnterFillsInTheWholeNumberThenEn
         EXPECT_EQ(folder.PrinterBytes(), "");
         Key(Qt::Key_Return);
     });
-    EXPECT_EQ(result, TFormBrown::kResultYes);
+    EXPECT_EQ(result, TicketBrowserWindow::kResultYes);
     EXPECT_NE(folder.PrinterBytes().find("A0000000000007"), std::string::npos);
 }
 
@@ -341,7 +342,7 @@ TEST_F(TicketBrowserWindowTest, TheCloseBoxIsRefusedAndEscCloses) {
         EXPECT_TRUE(window->isVisible());  // Esc acts when let go
         QTest::keyRelease(window->Edit1, Qt::Key_Escape);
     });
-    EXPECT_EQ(result, TFormBrown::kResultCancel);
+    EXPECT_EQ(result, TicketBrowserWindow::kResultCancel);
     EXPECT_EQ(folder.PrinterBytes(), "");
 }
 
@@ -357,7 +358,7 @@ TEST_F(TicketBrowserWindowTest, AKeyLetGoWithoutItsPressInTheWindowDoesNothing) 
         EXPECT_EQ(folder.PrinterBytes(), "");
         Key(Qt::Key_Escape);
     });
-    EXPECT_EQ(result, TFormBrown::kResultCancel);
+    EXPECT_EQ(result, TicketBrowserWindow::kResultCancel);
 }
 
 TEST_F(TicketBrowserWindowTest, APrinterFailureKeepsTheWindowOpenAndTheNextEnterReprints) {
@@ -378,7 +379,7 @@ TEST_F(TicketBrowserWindowTest, APrinterFailureKeepsTheWindowOpenAndTheNextEnter
         std::ofstream(printer).close();
         Key(Qt::Key_Return);
     });
-    EXPECT_EQ(result, TFormBrown::kResultYes);
+    EXPECT_EQ(result, TicketBrowserWindow::kResultYes);
     EXPECT_NE(folder.PrinterBytes().find("A0000000000010"), std::string::npos);
 }
 
@@ -415,7 +416,7 @@ TEST_F(TicketBrowserWindowTest, AClickedTicketBecomesCurrentLikeAnArrowMove) {
         KeypadMinus();
         Key(Qt::Key_Escape);
     });
-    EXPECT_EQ(result, TFormBrown::kResultCancel);
+    EXPECT_EQ(result, TicketBrowserWindow::kResultCancel);
     EXPECT_EQ(Stored("maintick", "A0000000000003"), 0);
     EXPECT_EQ(Stored("maintick", "A0000000000010"), 1);
 }
