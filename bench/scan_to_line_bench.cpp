@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "checkout/customer_display.h"
 #include "data/schema.h"
 #include "data/station_databases.h"
 #include "demo_data.h"
+#include "platform/customer_display.h"
 #include "sale/sale_desk.h"
 #include "station_folder.h"
 

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "checkout/customer_display.h"
 #include "checkout/settlement.h"
 #include "data/query.h"
 #include "data/station_databases.h"
+#include "platform/customer_display.h"
 #include "sale/sale_desk.h"
 #include "station_folder.h"
 

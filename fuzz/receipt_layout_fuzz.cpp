@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "checkout/receipt_layout.h"
 #include "common/gbk.h"
 #include "common/number_text.h"
 #include "fuzz_input.h"
+#include "platform/receipt_layout.h"
 
 using namespace pos;
 

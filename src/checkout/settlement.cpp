@@ -2,13 +2,13 @@
 
 #include <stdexcept>
 
-#include "checkout/printer_sequences.h"
-#include "checkout/receipt_layout.h"
 #include "common/number_text.h"
 #include "data/database_error.h"
 #include "data/query.h"
 #include "data/transaction.h"
 #include "platform/printer_device.h"
+#include "platform/printer_sequences.h"
+#include "platform/receipt_layout.h"
 #include "sale/sale_desk.h"
 #include "sale/ticket_rows.h"
 

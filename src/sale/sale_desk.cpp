@@ -1,10 +1,10 @@
 #include "sale/sale_desk.h"
 
-#include "checkout/printer_sequences.h"
-#include "checkout/receipt_layout.h"
 #include "common/gbk.h"
 #include "common/number_text.h"
 #include "platform/printer_device.h"
+#include "platform/printer_sequences.h"
+#include "platform/receipt_layout.h"
 #include "sale/code_classification.h"
 
 namespace pos {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "checkout/customer_display.h"
 #include "data/query.h"
 #include "data/station_settings.h"
+#include "platform/customer_display.h"
 #include "sale/current_ticket.h"
 #include "sale/line_input.h"
 

@@ -4,9 +4,9 @@
 
 #include <stdexcept>
 
-#include "checkout/receipt_layout.h"
 #include "common/number_text.h"
 #include "data/transaction.h"
+#include "platform/receipt_layout.h"
 
 namespace pos {
 namespace {

@@ -3,11 +3,11 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "checkout/printer_sequences.h"
-#include "checkout/receipt_layout.h"
 #include "common/number_text.h"
 #include "data/transaction.h"
 #include "platform/printer_device.h"
+#include "platform/printer_sequences.h"
+#include "platform/receipt_layout.h"
 
 namespace pos {
 namespace {

@@ -14,12 +14,12 @@
 #include <optional>
 #include <random>
 
-#include "checkout/printer_sequences.h"
-#include "checkout/receipt_layout.h"
 #include "common/number_text.h"
 #include "data/database_error.h"
 #include "data/query.h"
 #include "platform/printer_device.h"
+#include "platform/printer_sequences.h"
+#include "platform/receipt_layout.h"
 #include "sale/sale_desk.h"
 #include "support/at_commit.h"
 #include "support/station_folder_fixture.h"

@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "checkout/receipt_layout.h"
 #include "common/number_text.h"
 #include "data/query.h"
 #include "platform/printer_device.h"
+#include "platform/receipt_layout.h"
 #include "support/station_folder_fixture.h"
 
 namespace pos {

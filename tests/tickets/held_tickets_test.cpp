@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "checkout/receipt_layout.h"
 #include "data/connection.h"
 #include "data/database_error.h"
 #include "data/query.h"
+#include "platform/receipt_layout.h"
 #include "support/station_folder_fixture.h"
 
 namespace pos {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "checkout/receipt_layout.h"
 #include "common/number_text.h"
 #include "data/connection.h"
 #include "data/query.h"
+#include "platform/receipt_layout.h"
 #include "support/station_folder_fixture.h"
 
 namespace pos {

@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "app/station_environment.h"
-#include "checkout/customer_display.h"
 #include "data/query.h"
 #include "data/station_databases.h"
 #include "data/station_settings.h"
 #include "data/ticket_number.h"
+#include "platform/customer_display.h"
 #include "platform/instance_lock.h"
 #include "platform/ui/key_press_memory.h"
 #include "sale/line_input.h"

@@ -10,7 +10,7 @@
 #include <QTreeWidget>
 
 #include "backoffice/ui/console_window.h"
-#include "checkout/receipt_layout.h"
+#include "platform/receipt_layout.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/station_window_fixture.h"
 

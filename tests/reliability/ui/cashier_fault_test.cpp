@@ -24,10 +24,10 @@
 #include <thread>
 #include <vector>
 
-#include "checkout/receipt_layout.h"
 #include "checkout/ui/payment_window.h"
 #include "data/query.h"
 #include "data/ticket_number.h"
+#include "platform/receipt_layout.h"
 #include "support/harness_report.h"
 #include "support/message_text.h"
 #include "support/ui/modal_script.h"

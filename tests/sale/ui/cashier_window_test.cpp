@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "checkout/receipt_layout.h"
+#include "platform/receipt_layout.h"
 #include "sale/ui/cashier_window.h"
 #include "sale/ui/goods_query_window.h"
 #include "support/ui/modal_script.h"

@@ -15,8 +15,8 @@
 #include <functional>
 #include <memory>
 
-#include "checkout/customer_display.h"
-#include "checkout/receipt_layout.h"
+#include "platform/customer_display.h"
+#include "platform/receipt_layout.h"
 #include "platform/ui/station_application.h"
 #include "sale/sale_desk.h"
 #include "support/scripted_message_boxes.h"

@@ -1,4 +1,4 @@
-#include "checkout/printer_sequences.h"
+#include "platform/printer_sequences.h"
 
 namespace pos {
 namespace {

@@ -1,4 +1,4 @@
-#include "checkout/receipt_layout.h"
+#include "platform/receipt_layout.h"
 
 #include "common/gbk.h"
 #include "common/number_text.h"

@@ -1,4 +1,4 @@
-#include "checkout/receipt_layout.h"
+#include "platform/receipt_layout.h"
 
 #include <gtest/gtest.h>
 

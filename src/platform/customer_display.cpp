@@ -1,4 +1,4 @@
-#include "checkout/customer_display.h"
+#include "platform/customer_display.h"
 
 #include <fcntl.h>
 #include <termios.h>
