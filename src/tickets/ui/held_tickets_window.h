@@ -42,9 +42,9 @@ public:
     // Refused until Esc or a recall allowed it: the close box, Alt+F4.
     void done(int result) override;
 
-    QFrame* Panel1;
-    QLineEdit* Edit1;
-    QTableWidget* DBGrid1;
+    QFrame* numberPanel;
+    QLineEdit* numberField;
+    QTableWidget* ticketGrid;
 
 protected:
     // The window sees keys before its controls do.
@@ -53,12 +53,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormCreate();
+    void ListHeldTickets();
     void PlaceInCashierCorner();
-    void Edit1KeyPress();
-    void Edit1KeyUp(int key);
-    void FormKeyEsc();
-    void DBGrid1CellClicked(int row);
+    void RecallOrSearch();
+    void MoveByArrowKey(int key);
+    void BackToNewTicket();
+    void TicketGridClicked(int row);
     void Recall();
     void Preview();
     void ShowMovedTo();

@@ -54,7 +54,7 @@ QFrame* NewPanel(QWidget* parent, const char* name) {
 
 }  // namespace
 
-// The settled tickets for DBGrid1: as many rows as the list has read, and more
+// The settled tickets for ticketGrid: as many rows as the list has read, and more
 // read when the grid is scrolled to its end.
 class TicketListModel : public QAbstractTableModel {
 public:
@@ -158,74 +158,75 @@ TicketBrowserWindow::TicketBrowserWindow(data::Connection& sales, const StationS
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(SongFont(16));
 
-    Panel1 = NewPanel(this, "Panel1");
-    Edit1 = new QLineEdit(Panel1);
-    Edit1->setObjectName("Edit1");
-    auto* top = new QHBoxLayout(Panel1);
+    numberPanel = NewPanel(this, "numberPanel");
+    numberField = new QLineEdit(numberPanel);
+    numberField->setObjectName("numberField");
+    auto* top = new QHBoxLayout(numberPanel);
     top->setContentsMargins(4, 4, 4, 4);
-    top->addWidget(Edit1);
+    top->addWidget(numberField);
 
-    Panel2 = NewPanel(this, "Panel2");
-    DBGrid1 = new QTableView(Panel2);
-    DBGrid1->setObjectName("DBGrid1");
+    ticketGridPanel = NewPanel(this, "ticketGridPanel");
+    ticketGrid = new QTableView(ticketGridPanel);
+    ticketGrid->setObjectName("ticketGrid");
     listModel_ = new TicketListModel(browser_, this);
-    DBGrid1->setModel(listModel_);
+    ticketGrid->setModel(listModel_);
     const int listWidths[] = {147, 99, 92, 93, 143};
     for (int c = 0; c < TicketListModel::kColumns; ++c)
-        DBGrid1->setColumnWidth(c, listWidths[c]);
+        ticketGrid->setColumnWidth(c, listWidths[c]);
     // Not in the Tab order: every key belongs to the number box, and the grid
     // only shows which ticket is current.
-    MakeFollowingGrid(DBGrid1);
-    auto* middle = new QVBoxLayout(Panel2);
+    MakeFollowingGrid(ticketGrid);
+    auto* middle = new QVBoxLayout(ticketGridPanel);
     middle->setContentsMargins(0, 0, 0, 0);
-    middle->addWidget(DBGrid1);
+    middle->addWidget(ticketGrid);
 
-    Panel3 = new QLabel("单据商品列表", this);
-    Panel3->setObjectName("Panel3");
-    Panel3->setAlignment(Qt::AlignCenter);
-    Panel3->setFrameShape(QFrame::Panel);
-    Panel3->setFrameShadow(QFrame::Raised);
+    linesCaption = new QLabel("单据商品列表", this);
+    linesCaption->setObjectName("linesCaption");
+    linesCaption->setAlignment(Qt::AlignCenter);
+    linesCaption->setFrameShape(QFrame::Panel);
+    linesCaption->setFrameShadow(QFrame::Raised);
 
-    Panel4 = NewPanel(this, "Panel4");
-    DBGrid2 = NewTable(Panel4, "DBGrid2",
-                       {{"序号", 40},
-                        {"商品编码", 145},
-                        {"品名", 191},
-                        {"单位", 37},
-                        {"单价", 52},
-                        {"数量", 52},
-                        {"金额", 93}});
-    MakeReadOnlyGrid(DBGrid2);
-    auto* bottom = new QVBoxLayout(Panel4);
+    linesGridPanel = NewPanel(this, "linesGridPanel");
+    linesGrid = NewTable(linesGridPanel, "linesGrid",
+                         {{"序号", 40},
+                          {"商品编码", 145},
+                          {"品名", 191},
+                          {"单位", 37},
+                          {"单价", 52},
+                          {"数量", 52},
+                          {"金额", 93}});
+    MakeReadOnlyGrid(linesGrid);
+    auto* bottom = new QVBoxLayout(linesGridPanel);
     bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->addWidget(DBGrid2);
+    bottom->addWidget(linesGrid);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    layout->addWidget(Panel2, 1);
-    layout->addWidget(Panel3);
-    layout->addWidget(Panel4, 1);
+    layout->addWidget(numberPanel);
+    layout->addWidget(ticketGridPanel, 1);
+    layout->addWidget(linesCaption);
+    layout->addWidget(linesGridPanel, 1);
     resize(621, 428);
 
-    for (QWidget* control : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(DBGrid1),
-                             static_cast<QWidget*>(DBGrid2)}) {
+    for (QWidget* control : {static_cast<QWidget*>(numberField), static_cast<QWidget*>(ticketGrid),
+                             static_cast<QWidget*>(linesGrid)}) {
         control->installEventFilter(this);
     }
-    connect(DBGrid1, &QTableView::clicked, this,
-            [this](const QModelIndex& index) { RunGuarded([&] { DBGrid1Clicked(index.row()); }); });
+    connect(ticketGrid, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        RunGuarded([&] { TicketGridClicked(index.row()); });
+    });
 
     PlaceAtCashierBottomLeft();
-    FormCreate();
+    ShowNewestTicket();
 }
 
 TicketBrowserWindow::~TicketBrowserWindow() = default;
 
-void TicketBrowserWindow::FormCreate() {
+void TicketBrowserWindow::ShowNewestTicket() {
     closeAllowed_ = false;
     ShowList();
-    Edit1->setText(Q(browser_.CurrentNumber()));
+    numberField->setText(Q(browser_.CurrentNumber()));
 }
 
 void TicketBrowserWindow::PlaceAtCashierBottomLeft() {
@@ -241,8 +242,8 @@ void TicketBrowserWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // The frame is known once shown; the place is taken again with it.
     PlaceAtCashierBottomLeft();
-    Edit1->setFocus();
-    Edit1->selectAll();
+    numberField->setFocus();
+    numberField->selectAll();
 }
 
 void TicketBrowserWindow::done(int result) {
@@ -254,11 +255,11 @@ void TicketBrowserWindow::done(int result) {
 bool TicketBrowserWindow::eventFilter(QObject* watched, QEvent* event) {
     return RunGuardedFilter([&] {
         const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-        if (isKey && (watched == Edit1 || watched == DBGrid1 || watched == DBGrid2)) {
+        if (isKey && (watched == numberField || watched == ticketGrid || watched == linesGrid)) {
             auto* key = static_cast<QKeyEvent*>(event);
-            const bool inEdit1 = watched == Edit1;
-            if (event->type() == QEvent::KeyPress ? FormKeyDown(key, inEdit1)
-                                                  : FormKeyUp(key, inEdit1)) {
+            const bool inNumberField = watched == numberField;
+            if (event->type() == QEvent::KeyPress ? KeyPressed(key, inNumberField)
+                                                  : KeyReleased(key, inNumberField)) {
                 return true;
             }
         }
@@ -268,33 +269,33 @@ bool TicketBrowserWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void TicketBrowserWindow::keyPressEvent(QKeyEvent* event) {
     RunGuarded([&] {
-        if (!FormKeyDown(event, false))
+        if (!KeyPressed(event, false))
             QDialog::keyPressEvent(event);
     });
 }
 
 void TicketBrowserWindow::keyReleaseEvent(QKeyEvent* event) {
     RunGuarded([&] {
-        if (!FormKeyUp(event, false))
+        if (!KeyReleased(event, false))
             QDialog::keyReleaseEvent(event);
     });
 }
 
-bool TicketBrowserWindow::FormKeyDown(QKeyEvent* key, bool inEdit1) {
+bool TicketBrowserWindow::KeyPressed(QKeyEvent* key, bool inNumberField) {
     const ReleasedKey released = ReleasedKeyOf(key);
     if (released != kNone) {
         // Acted on when let go; held down, it acts once.
         pressed_.Pressed(*key);
         return true;
     }
-    if (inEdit1 && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
-        Edit1KeyDown(key->key());
+    if (inNumberField && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
+        MoveByArrowKey(key->key());
         return true;
     }
     return false;
 }
 
-bool TicketBrowserWindow::FormKeyUp(QKeyEvent* key, bool inEdit1) {
+bool TicketBrowserWindow::KeyReleased(QKeyEvent* key, bool inNumberField) {
     const ReleasedKey released = ReleasedKeyOf(key);
     if (released != kNone) {
         if (!pressed_.Released(*key))
@@ -312,14 +313,14 @@ bool TicketBrowserWindow::FormKeyUp(QKeyEvent* key, bool inEdit1) {
         }
         return true;
     }
-    if (inEdit1 && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
-        Edit1KeyUp();
+    if (inNumberField && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
+        PutCursorAtNumberEnd();
         return true;
     }
     return false;
 }
 
-void TicketBrowserWindow::Edit1KeyDown(int key) {
+void TicketBrowserWindow::MoveByArrowKey(int key) {
     bool moved = false;
     try {
         moved = key == Qt::Key_Down ? browser_.MoveDown() : browser_.MoveUp();
@@ -331,9 +332,9 @@ void TicketBrowserWindow::Edit1KeyDown(int key) {
         ShowMovedTo();
 }
 
-void TicketBrowserWindow::Edit1KeyUp() {
-    Edit1->deselect();
-    Edit1->end(false);
+void TicketBrowserWindow::PutCursorAtNumberEnd() {
+    numberField->deselect();
+    numberField->end(false);
 }
 
 void TicketBrowserWindow::EscReleased() {
@@ -342,7 +343,7 @@ void TicketBrowserWindow::EscReleased() {
 }
 
 void TicketBrowserWindow::EnterReleased() {
-    const std::string box = Edit1->text().toStdString();
+    const std::string box = numberField->text().toStdString();
     if (browser_.IsReprintRequest(box)) {
         // A printer failure escapes from here: the window stays open.
         browser_.Reprint(settings_, workDir_);
@@ -361,7 +362,7 @@ void TicketBrowserWindow::EnterReleased() {
     // The full number, so the next Enter reprints it; with nothing found the
     // text typed stays.
     if (browser_.HasTickets())
-        Edit1->setText(Q(browser_.CurrentNumber()));
+        numberField->setText(Q(browser_.CurrentNumber()));
 }
 
 void TicketBrowserWindow::DeleteReleased() {
@@ -373,15 +374,15 @@ void TicketBrowserWindow::DeleteReleased() {
     } catch (...) {
         ShowList();
         if (browser_.CurrentNumber() != before)
-            Edit1->setText(Q(browser_.CurrentNumber()));
+            numberField->setText(Q(browser_.CurrentNumber()));
         throw;
     }
     ShowList();
     // Empty when no ticket remains.
-    Edit1->setText(Q(browser_.CurrentNumber()));
+    numberField->setText(Q(browser_.CurrentNumber()));
 }
 
-void TicketBrowserWindow::DBGrid1Clicked(int row) {
+void TicketBrowserWindow::TicketGridClicked(int row) {
     bool moved = false;
     try {
         moved = browser_.MoveTo(row);
@@ -393,14 +394,14 @@ void TicketBrowserWindow::DBGrid1Clicked(int row) {
         ShowMovedTo();
     else
         ShowCurrentRow();
-    Edit1->setFocus();
+    numberField->setFocus();
 }
 
 void TicketBrowserWindow::ShowMovedTo() {
     listModel_->Sync();
     ShowCurrentRow();
     ShowLines();
-    Edit1->setText(Q(browser_.CurrentNumber()));
+    numberField->setText(Q(browser_.CurrentNumber()));
 }
 
 void TicketBrowserWindow::ShowList() {
@@ -413,19 +414,19 @@ void TicketBrowserWindow::ShowCurrentRow() {
     const int row = browser_.CurrentRow();
     listModel_->MarkCurrentRow(row);
     if (row < 0 || row >= listModel_->rowCount(QModelIndex())) {
-        DBGrid1->clearSelection();
+        ticketGrid->clearSelection();
         return;
     }
     const QModelIndex index = listModel_->index(row, 0);
-    DBGrid1->selectionModel()->setCurrentIndex(
+    ticketGrid->selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    DBGrid1->scrollTo(index);
+    ticketGrid->scrollTo(index);
 }
 
 void TicketBrowserWindow::ShowLines() {
     const auto& lines = browser_.Lines();
-    DBGrid2->clearContents();
-    DBGrid2->setRowCount(static_cast<int>(lines.size()));
+    linesGrid->clearContents();
+    linesGrid->setRowCount(static_cast<int>(lines.size()));
     for (int r = 0; r < static_cast<int>(lines.size()); ++r) {
         const StoredTicketLine& line = lines[static_cast<std::size_t>(r)];
         const QString texts[] = {Q(line.lineNumber),
@@ -439,7 +440,7 @@ void TicketBrowserWindow::ShowLines() {
             auto* item = new QTableWidgetItem(texts[c]);
             if (c >= 4)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            DBGrid2->setItem(r, c, item);
+            linesGrid->setItem(r, c, item);
         }
     }
 }

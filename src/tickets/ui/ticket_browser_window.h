@@ -42,13 +42,13 @@ public:
     // Refused until Esc or a reprint allowed it: the close box, Alt+F4.
     void done(int result) override;
 
-    QFrame* Panel1;
-    QLineEdit* Edit1;
-    QFrame* Panel2;
-    QTableView* DBGrid1;
-    QLabel* Panel3;
-    QFrame* Panel4;
-    QTableWidget* DBGrid2;
+    QFrame* numberPanel;
+    QLineEdit* numberField;
+    QFrame* ticketGridPanel;
+    QTableView* ticketGrid;
+    QLabel* linesCaption;
+    QFrame* linesGridPanel;
+    QTableWidget* linesGrid;
 
 protected:
     // The window sees keys before its controls do.
@@ -58,16 +58,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormCreate();
+    void ShowNewestTicket();
     void PlaceAtCashierBottomLeft();
-    bool FormKeyDown(QKeyEvent* key, bool inEdit1);
-    bool FormKeyUp(QKeyEvent* key, bool inEdit1);
-    void Edit1KeyDown(int key);
-    void Edit1KeyUp();
+    bool KeyPressed(QKeyEvent* key, bool inNumberField);
+    bool KeyReleased(QKeyEvent* key, bool inNumberField);
+    void MoveByArrowKey(int key);
+    void PutCursorAtNumberEnd();
     void EnterReleased();
     void DeleteReleased();
     void EscReleased();
-    void DBGrid1Clicked(int row);
+    void TicketGridClicked(int row);
     void ShowMovedTo();
     void ShowList();
     void ShowCurrentRow();

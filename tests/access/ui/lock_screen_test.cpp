@@ -149,7 +149,7 @@ TEST_F(LockScreenTest, EveryWayOutButALoginIsRefused) {
         EXPECT_TRUE(lock->isVisible()) << "key " << k.key;
     }
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        QTest::mouseClick(lock->Image1, button);
+        QTest::mouseClick(lock->pictureLabel, button);
         QTest::mouseDClick(lock.get(), button);
     }
     EXPECT_FALSE(lock->close());
@@ -207,14 +207,14 @@ TEST_F(LockScreenTest, HoldsKeyboardAndPointerAndLendsThemOnlyToItsLoginWindow) 
                   locked.push_back(HoldersOf(*lock));
                   tryTheCashierWindow();
                   TypeIntoWindow(w, "a ");
-                  ClickIntoWindow(lock->Image1);
+                  ClickIntoWindow(lock->pictureLabel);
                   PressIntoWindow(w, Qt::Key_Return);
               })
         .Then("LoginWindow",
               [&](QWidget* w) {
                   lent.push_back(HoldersOf(*lock));
                   tryTheCashierWindow();
-                  ClickIntoWindow(static_cast<LoginWindow*>(w)->BitBtn2);  // 退出(&X)
+                  ClickIntoWindow(static_cast<LoginWindow*>(w)->exitButton);  // 退出(&X)
               })
         .Then("LockScreen",
               [&](QWidget* w) {
@@ -341,7 +341,7 @@ TEST_P(Unlocking, AnySuccessfulLoginUnlocksAndGivesBackPointerAndKeys) {
         EXPECT_NE(grabbedDuringLogin, lock.get());
         EXPECT_TRUE(lock->Unlocked());
         EXPECT_FALSE(lock->ProgramMustEnd());
-        EXPECT_FALSE(lock->Timer1->isActive());
+        EXPECT_FALSE(lock->pictureTimer->isActive());
         // Only the login window was opened: an administrator gets no console here.
         EXPECT_EQ(script.Seen(), (std::vector<std::string>{"LockScreen", "LoginWindow"}));
         EXPECT_TRUE(boxes.Shown().empty());
@@ -377,8 +377,8 @@ TEST_F(LockScreenTest, LeavingTheLoginWindowKeepsTheStationLocked) {
         .Then("LoginWindow",
               [](QWidget* w) {
                   auto* login = static_cast<LoginWindow*>(w);
-                  test::TypeAndEnter(login->Edit1, "0000");
-                  login->BitBtn2->click();  // 退出(&X)
+                  test::TypeAndEnter(login->passwordField, "0000");
+                  login->exitButton->click();  // 退出(&X)
               })
         .Then("LockScreen",
               [&](QWidget* w) {
@@ -421,10 +421,10 @@ TEST_F(LockScreenTest, APasswordTableThatCannotBeReadKeepsTheStationLocked) {
               [&](QWidget* w) {
                   auto* login = static_cast<LoginWindow*>(w);
                   rename("alter table Login rename to LoginAway");
-                  test::TypeAndEnter(login->Edit1, "1111");
+                  test::TypeAndEnter(login->passwordField, "1111");
                   loginStayedOpen = login->isVisible();
                   rename("alter table LoginAway rename to Login");
-                  login->BitBtn2->click();  // 退出(&X)
+                  login->exitButton->click();  // 退出(&X)
               })
         .Then("LockScreen",
               [&](QWidget* w) {
@@ -449,11 +449,11 @@ TEST_F(LockScreenTest, TheFifthFailedUnlockEndsTheProgramWithPointerAndKeysBack)
     script.Then("LockScreen", PressEnter()).Then("LoginWindow", [](QWidget* w) {
         auto* login = static_cast<LoginWindow*>(w);
         for (const char* typed : {"1", "2", "3", "4"})
-            test::TypeAndEnter(login->Edit1, typed);
+            test::TypeAndEnter(login->passwordField, typed);
         // The fifth failure is an unknown role: any mix counts.
-        login->ComboBox1->lineEdit()->selectAll();
-        test::TypeText(login->ComboBox1->lineEdit(), "店长");
-        test::TypeAndEnter(login->Edit1, "1111");
+        login->roleBox->lineEdit()->selectAll();
+        test::TypeText(login->roleBox->lineEdit(), "店长");
+        test::TypeAndEnter(login->passwordField, "1111");
     });
 
     EXPECT_NE(lock->exec(), LockScreen::kResultYes);
@@ -469,8 +469,8 @@ TEST_F(LockScreenTest, TheFifthFailedUnlockEndsTheProgramWithPointerAndKeysBack)
 TEST_F(LockScreenTest, BannerFirstThenTheShopNameOnEveryOtherTick) {
     auto lock = MakeLock();
     EXPECT_EQ(lock->ShopName(), "恒远超市");
-    EXPECT_EQ(lock->Timer1->interval(), 2000);
-    EXPECT_TRUE(lock->Timer1->isActive());
+    EXPECT_EQ(lock->pictureTimer->interval(), 2000);
+    EXPECT_TRUE(lock->pictureTimer->isActive());
     lock->show();
 
     struct Expected {
@@ -487,12 +487,13 @@ TEST_F(LockScreenTest, BannerFirstThenTheShopNameOnEveryOtherTick) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         if (i > 0)
-            lock->Timer1Timer();
+            lock->ShowOtherPicture();
         EXPECT_EQ(lock->PictureText(), pictures[i].text);
         EXPECT_EQ(lock->LockPhase(), pictures[i].phase);
         EXPECT_EQ(lock->PicturePoints(), 56);
         EXPECT_EQ(lock->PictureFont().pixelSize(), 75);
-        const QImage image = lock->Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage image =
+            lock->pictureLabel->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
         for (QPoint corner : {QPoint(10, 10), QPoint(789, 589), QPoint(13, 13), QPoint(786, 586),
                               QPoint(400, 10), QPoint(13, 300)})
@@ -526,7 +527,7 @@ TEST_P(LongShopName, IsDrawnSmallerAndNeverWiderThanTheWindow) {
     SetShopName(GetParam());
     auto lock = MakeLock();
     lock->show();
-    lock->Timer1Timer();
+    lock->ShowOtherPicture();
     ASSERT_EQ(lock->PictureText(), name);
     const int cells = static_cast<int>(GbkLength(GetParam()));
     ASSERT_EQ(cells, 60);
@@ -548,9 +549,9 @@ TEST_P(LongShopName, IsDrawnSmallerAndNeverWiderThanTheWindow) {
     EXPECT_GE(text.right - text.left + 1, advance - h);
 
     // The banner is back at 56 points; the next name picture starts from 56 again.
-    lock->Timer1Timer();
+    lock->ShowOtherPicture();
     EXPECT_EQ(lock->PicturePoints(), 56);
-    lock->Timer1Timer();
+    lock->ShowOtherPicture();
     EXPECT_EQ(lock->PicturePoints(), points);
 }
 
@@ -577,13 +578,13 @@ TEST_P(OddShopName, StillDrawsAndUnlocks) {
     script
         .Then("LockScreen",
               [&](QWidget* w) {
-                  lock->Timer1Timer();  // the name picture
+                  lock->ShowOtherPicture();  // the name picture
                   if (GetParam().drawsText) {
                       EXPECT_GT(TextPixels(lock->Bitmap()).pixels, 0);
                   } else {
                       ExpectFramesOnly(lock->Bitmap());
                   }
-                  lock->Timer1Timer();  // the banner again
+                  lock->ShowOtherPicture();  // the banner again
                   EXPECT_GT(TextPixels(lock->Bitmap()).pixels, 0);
                   QTest::keyClick(w, Qt::Key_Return);
               })
