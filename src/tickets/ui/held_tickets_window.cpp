@@ -1,7 +1,5 @@
 #include "tickets/ui/held_tickets_window.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -21,15 +19,13 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-const char* const kCurrentRowMark = "▶";
-
 }  // namespace
 
 HeldTicketsWindow::HeldTicketsWindow(data::Connection& sales, SaleDesk& desk,
                                      const StationSettings& settings, std::filesystem::path workDir,
                                      std::string newTicketNumber,
                                      std::function<void()> redrawCashierWindow, QWidget* parent)
-    : QDialog(parent),
+    : TicketListDialog(parent),
       list_(sales),
       desk_(desk),
       settings_(settings),
@@ -40,13 +36,7 @@ HeldTicketsWindow::HeldTicketsWindow(data::Connection& sales, SaleDesk& desk,
     setWindowTitle("挂单列表");
     setFont(SongFont(16));
 
-    numberPanel = new QFrame(this);
-    numberPanel->setObjectName("numberPanel");
-    numberField = new QLineEdit(numberPanel);
-    numberField->setObjectName("numberField");
-    auto* top = new QHBoxLayout(numberPanel);
-    top->setContentsMargins(4, 4, 4, 4);
-    top->addWidget(numberField);
+    AddNumberPanel(PanelLook::Plain);
 
     ticketGrid = NewTable(this, "ticketGrid", {{"发票编号", 140}, {"合计", 72}, {"日期", 132}});
     // Every key belongs to the number box; the list only shows which ticket is current.
@@ -63,12 +53,12 @@ HeldTicketsWindow::HeldTicketsWindow(data::Connection& sales, SaleDesk& desk,
     connect(ticketGrid, &QTableWidget::cellClicked, this,
             [this](int row, int) { RunGuarded([&] { TicketGridClicked(row); }); });
 
-    PlaceInCashierCorner();
+    PlaceInCashierCorner(CashierCorner::BottomRight);
     ListHeldTickets();
 }
 
 void HeldTicketsWindow::ListHeldTickets() {
-    closeAllowed_ = false;
+    SetCloseAllowed(false);
     list_.OpenNewestFirst();
     ShowRows();
     if (list_.HasRows()) {
@@ -78,32 +68,17 @@ void HeldTicketsWindow::ListHeldTickets() {
     }
 }
 
-void HeldTicketsWindow::PlaceInCashierCorner() {
-    QWidget* cashier = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-    if (cashier == nullptr)
-        return;
-    const QRect outer = cashier->frameGeometry();
-    const QSize own = frameGeometry().size();
-    move(outer.right() + 1 - own.width(), outer.bottom() + 1 - own.height());
-}
-
 void HeldTicketsWindow::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    TicketListDialog::showEvent(event);
     // The frame is known once shown; the corner is placed again with it.
-    PlaceInCashierCorner();
+    PlaceInCashierCorner(CashierCorner::BottomRight);
     numberField->setFocus();
-}
-
-void HeldTicketsWindow::done(int result) {
-    if (!closeAllowed_)
-        return;
-    QDialog::done(result);
 }
 
 bool HeldTicketsWindow::eventFilter(QObject* watched, QEvent* event) {
     return RunGuardedFilter([&] {
         if (watched != numberField)
-            return QDialog::eventFilter(watched, event);
+            return TicketListDialog::eventFilter(watched, event);
         if (event->type() == QEvent::KeyPress) {
             switch (static_cast<QKeyEvent*>(event)->key()) {
                 case Qt::Key_Escape:
@@ -144,7 +119,7 @@ void HeldTicketsWindow::keyPressEvent(QKeyEvent* event) {
             case Qt::Key_Enter:
                 return;  // no default button here
             default:
-                QDialog::keyPressEvent(event);
+                TicketListDialog::keyPressEvent(event);
         }
     });
 }
@@ -169,25 +144,15 @@ void HeldTicketsWindow::RecallOrSearch() {
 }
 
 void HeldTicketsWindow::MoveByArrowKey(int key) {
-    bool moved = false;
-    try {
-        moved = key == Qt::Key_Down ? list_.MoveDown() : list_.MoveUp();
-    } catch (...) {
-        ShowCurrentRow();
-        throw;
-    }
+    const bool moved =
+        MoveCurrent([&] { return key == Qt::Key_Down ? list_.MoveDown() : list_.MoveUp(); },
+                    [&] { ShowCurrentRow(); });
     if (moved)
         ShowMovedTo();
 }
 
 void HeldTicketsWindow::TicketGridClicked(int row) {
-    bool moved = false;
-    try {
-        moved = list_.MoveTo(row);
-    } catch (...) {
-        ShowCurrentRow();
-        throw;
-    }
+    const bool moved = MoveCurrent([&] { return list_.MoveTo(row); }, [&] { ShowCurrentRow(); });
     if (moved)
         ShowMovedTo();
     else
@@ -204,7 +169,7 @@ void HeldTicketsWindow::ShowMovedTo() {
 }
 
 void HeldTicketsWindow::BackToNewTicket() {
-    closeAllowed_ = true;
+    SetCloseAllowed(true);
     SaleScreen& screen = desk_.Screen();
     screen.ticketNumber = newTicketNumber_;
     screen.Panel4 = Money().FormatYuan();
@@ -230,7 +195,7 @@ void HeldTicketsWindow::Recall() {
     ticket.RecalledFromHold = true;
     desk_.Screen().ticketNumber = list_.LinesNumber();
     desk_.Screen().Panel4 = recalled.total.FormatYuan();
-    closeAllowed_ = true;
+    SetCloseAllowed(true);
     redrawCashierWindow_();
     done(kResultYes);
 }

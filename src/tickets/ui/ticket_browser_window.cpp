@@ -1,8 +1,6 @@
 #include "tickets/ui/ticket_browser_window.h"
 
-#include <QAbstractTableModel>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -16,6 +14,7 @@
 #include "platform/ui/guarded_handler.h"
 #include "platform/ui/read_only_grid.h"
 #include "platform/ui/song_font.h"
+#include "tickets/ui/ticket_list_model.h"
 
 namespace pos {
 namespace {
@@ -23,8 +22,6 @@ namespace {
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
-
-const char* const kCurrentRowMark = "▶";
 
 // The keys the window acts on when they are released.
 enum ReleasedKey { kNone, kEsc, kEnter, kKeypadMinus };
@@ -54,116 +51,16 @@ QFrame* NewPanel(QWidget* parent, const char* name) {
 
 }  // namespace
 
-// The settled tickets for ticketGrid: as many rows as the list has read, and more
-// read when the grid is scrolled to its end.
-class TicketListModel : public QAbstractTableModel {
-public:
-    enum Column { kNumber, kDue, kTendered, kChange, kDate, kColumns };
-
-    TicketListModel(TicketBrowser& browser, QObject* parent)
-        : QAbstractTableModel(parent), browser_(browser), shown_(browser.ListedCount()) {}
-
-    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : shown_; }
-    int columnCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : kColumns;
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= shown_)
-            return {};
-        if (role == Qt::TextAlignmentRole) {
-            const bool amount = index.column() != kNumber && index.column() != kDate;
-            return static_cast<int>((amount ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        }
-        if (role != Qt::DisplayRole)
-            return {};
-        // Painting must not throw: a stored value that does not read shows blank.
-        try {
-            const ListedTicket t = browser_.ListedRow(index.row());
-            switch (index.column()) {
-                case kNumber:
-                    return Q(t.number);
-                case kDue:
-                    return Q(t.due.Format00());
-                case kTendered:
-                    return Q(t.tendered.Format00());
-                case kChange:
-                    return Q(t.change.Format00());
-                default:
-                    return Q(t.settledAt.StorageText());
-            }
-        } catch (...) {
-            return QString();
-        }
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (role != Qt::DisplayRole)
-            return {};
-        if (orientation == Qt::Vertical)
-            return section == markedRow_ ? QString(kCurrentRowMark) : QString();
-        static const char* const titles[kColumns] = {"发票编号", "应收", "实收", "找零", "日期"};
-        return section >= 0 && section < kColumns ? QString(titles[section]) : QString();
-    }
-
-    bool canFetchMore(const QModelIndex& parent) const override {
-        return !parent.isValid() && !browser_.ListComplete();
-    }
-    void fetchMore(const QModelIndex& parent) override {
-        if (parent.isValid())
-            return;
-        browser_.FetchMoreTickets();
-        Sync();
-    }
-
-    // Shows the rows the list has read since the last call.
-    void Sync() {
-        const int listed = browser_.ListedCount();
-        if (listed < shown_) {
-            Reset();
-        } else if (listed > shown_) {
-            beginInsertRows(QModelIndex(), shown_, listed - 1);
-            shown_ = listed;
-            endInsertRows();
-        }
-    }
-    // After the list was opened again or lost a row.
-    void Reset() {
-        beginResetModel();
-        shown_ = browser_.ListedCount();
-        markedRow_ = -1;
-        endResetModel();
-    }
-    void MarkCurrentRow(int row) {
-        const int before = markedRow_;
-        markedRow_ = row;
-        for (int r : {before, row}) {
-            if (r >= 0 && r < shown_)
-                emit headerDataChanged(Qt::Vertical, r, r);
-        }
-    }
-
-private:
-    TicketBrowser& browser_;
-    int shown_;
-    int markedRow_ = -1;
-};
-
 TicketBrowserWindow::TicketBrowserWindow(data::Connection& sales, const StationSettings& settings,
                                          std::filesystem::path workDir, QWidget* parent)
-    : QDialog(parent), browser_(sales), settings_(settings), workDir_(std::move(workDir)) {
+    : TicketListDialog(parent), browser_(sales), settings_(settings), workDir_(std::move(workDir)) {
     setObjectName("TicketBrowserWindow");
     setWindowTitle("单据浏览");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(SongFont(16));
 
-    numberPanel = NewPanel(this, "numberPanel");
-    numberField = new QLineEdit(numberPanel);
-    numberField->setObjectName("numberField");
-    auto* top = new QHBoxLayout(numberPanel);
-    top->setContentsMargins(4, 4, 4, 4);
-    top->addWidget(numberField);
+    AddNumberPanel(PanelLook::Raised);
 
     ticketGridPanel = NewPanel(this, "ticketGridPanel");
     ticketGrid = new QTableView(ticketGridPanel);
@@ -217,39 +114,24 @@ TicketBrowserWindow::TicketBrowserWindow(data::Connection& sales, const StationS
         RunGuarded([&] { TicketGridClicked(index.row()); });
     });
 
-    PlaceAtCashierBottomLeft();
+    PlaceInCashierCorner(CashierCorner::BottomLeft);
     ShowNewestTicket();
 }
 
 TicketBrowserWindow::~TicketBrowserWindow() = default;
 
 void TicketBrowserWindow::ShowNewestTicket() {
-    closeAllowed_ = false;
+    SetCloseAllowed(false);
     ShowList();
     numberField->setText(Q(browser_.CurrentNumber()));
 }
 
-void TicketBrowserWindow::PlaceAtCashierBottomLeft() {
-    QWidget* cashier = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-    if (cashier == nullptr)
-        return;
-    const QRect outer = cashier->frameGeometry();
-    const QSize own = frameGeometry().size();
-    move(outer.left(), outer.bottom() + 1 - own.height());
-}
-
 void TicketBrowserWindow::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    TicketListDialog::showEvent(event);
     // The frame is known once shown; the place is taken again with it.
-    PlaceAtCashierBottomLeft();
+    PlaceInCashierCorner(CashierCorner::BottomLeft);
     numberField->setFocus();
     numberField->selectAll();
-}
-
-void TicketBrowserWindow::done(int result) {
-    if (!closeAllowed_)
-        return;
-    QDialog::done(result);
 }
 
 bool TicketBrowserWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -263,21 +145,21 @@ bool TicketBrowserWindow::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         }
-        return QDialog::eventFilter(watched, event);
+        return TicketListDialog::eventFilter(watched, event);
     });
 }
 
 void TicketBrowserWindow::keyPressEvent(QKeyEvent* event) {
     RunGuarded([&] {
         if (!KeyPressed(event, false))
-            QDialog::keyPressEvent(event);
+            TicketListDialog::keyPressEvent(event);
     });
 }
 
 void TicketBrowserWindow::keyReleaseEvent(QKeyEvent* event) {
     RunGuarded([&] {
         if (!KeyReleased(event, false))
-            QDialog::keyReleaseEvent(event);
+            TicketListDialog::keyReleaseEvent(event);
     });
 }
 
@@ -321,13 +203,9 @@ bool TicketBrowserWindow::KeyReleased(QKeyEvent* key, bool inNumberField) {
 }
 
 void TicketBrowserWindow::MoveByArrowKey(int key) {
-    bool moved = false;
-    try {
-        moved = key == Qt::Key_Down ? browser_.MoveDown() : browser_.MoveUp();
-    } catch (...) {
-        ShowMovedTo();
-        throw;
-    }
+    const bool moved =
+        MoveCurrent([&] { return key == Qt::Key_Down ? browser_.MoveDown() : browser_.MoveUp(); },
+                    [&] { ShowMovedTo(); });
     if (moved)
         ShowMovedTo();
 }
@@ -338,7 +216,7 @@ void TicketBrowserWindow::PutCursorAtNumberEnd() {
 }
 
 void TicketBrowserWindow::EscReleased() {
-    closeAllowed_ = true;
+    SetCloseAllowed(true);
     done(kResultCancel);
 }
 
@@ -347,7 +225,7 @@ void TicketBrowserWindow::EnterReleased() {
     if (browser_.IsReprintRequest(box)) {
         // A printer failure escapes from here: the window stays open.
         browser_.Reprint(settings_, workDir_);
-        closeAllowed_ = true;
+        SetCloseAllowed(true);
         done(kResultYes);
         return;
     }
@@ -383,13 +261,7 @@ void TicketBrowserWindow::DeleteReleased() {
 }
 
 void TicketBrowserWindow::TicketGridClicked(int row) {
-    bool moved = false;
-    try {
-        moved = browser_.MoveTo(row);
-    } catch (...) {
-        ShowMovedTo();
-        throw;
-    }
+    const bool moved = MoveCurrent([&] { return browser_.MoveTo(row); }, [&] { ShowMovedTo(); });
     if (moved)
         ShowMovedTo();
     else

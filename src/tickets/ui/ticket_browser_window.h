@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QDialog>
 #include <filesystem>
 
 #include "data/station_settings.h"
 #include "platform/ui/key_press_memory.h"
 #include "tickets/ticket_browser.h"
+#include "tickets/ui/ticket_list_dialog.h"
 
 class QFrame;
 class QKeyEvent;
 class QLabel;
-class QLineEdit;
 class QTableView;
 class QTableWidget;
 
@@ -26,24 +25,15 @@ class TicketListModel;
 // no confirmation). Shown modally over the cashier window; it closes only by
 // Esc or after a reprint. The ticket list is read as it is scrolled, so opening
 // costs the same however many tickets are stored.
-class TicketBrowserWindow : public QDialog {
+class TicketBrowserWindow : public TicketListDialog {
     Q_OBJECT
 public:
-    static constexpr int kResultYes = 6;
-    static constexpr int kResultCancel = 2;
-
     // Lists the tickets, newest first, with the newest one's lines; database
     // errors escape from here.
     TicketBrowserWindow(data::Connection& sales, const StationSettings& settings,
                         std::filesystem::path workDir, QWidget* parent = nullptr);
     ~TicketBrowserWindow() override;
 
-    bool CloseAllowed() const { return closeAllowed_; }
-    // Refused until Esc or a reprint allowed it: the close box, Alt+F4.
-    void done(int result) override;
-
-    QFrame* numberPanel;
-    QLineEdit* numberField;
     QFrame* ticketGridPanel;
     QTableView* ticketGrid;
     QLabel* linesCaption;
@@ -59,7 +49,6 @@ protected:
 
 private:
     void ShowNewestTicket();
-    void PlaceAtCashierBottomLeft();
     bool KeyPressed(QKeyEvent* key, bool inNumberField);
     bool KeyReleased(QKeyEvent* key, bool inNumberField);
     void MoveByArrowKey(int key);
@@ -77,7 +66,6 @@ private:
     const StationSettings& settings_;
     std::filesystem::path workDir_;
     TicketListModel* listModel_ = nullptr;
-    bool closeAllowed_ = false;
     KeyPressMemory pressed_;  // a release acts only on its own press
 };
 
