@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "access/password_scramble.h"
+#include "common/password_scramble.h"
 #include "data/connection.h"
 #include "data/database_error.h"
 #include "data/query.h"

@@ -64,13 +64,13 @@ std::string HoldPrintBytes(const StationSettings& settings) {
     return bytes;
 }
 
-HeldTicketList::HeldTicketList(data::Connection& sales) : ADOQuery1(sales), ADOQuery2(sales) {
-    ADOQuery1.SetFetchOnDemand(true);
-    ADOQuery1.SetSql("select * from tempMtick");
+HeldTicketList::HeldTicketList(data::Connection& sales) : ticketsQuery_(sales), linesQuery_(sales) {
+    ticketsQuery_.SetFetchOnDemand(true);
+    ticketsQuery_.SetSql("select * from tempMtick");
 }
 
 int HeldTicketList::CurrentRow() const {
-    return HasRows() ? ADOQuery1.RecNo() - 1 : -1;
+    return HasRows() ? ticketsQuery_.RecNo() - 1 : -1;
 }
 
 std::string HeldTicketList::CurrentNumber() const {
@@ -78,10 +78,10 @@ std::string HeldTicketList::CurrentNumber() const {
 }
 
 void HeldTicketList::OpenNewestFirst() {
-    ADOQuery1.Close();
+    ticketsQuery_.Close();
     rows_.clear();
-    ADOQuery1.SetSql(kNewestFirst);
-    ADOQuery1.Open();
+    ticketsQuery_.SetSql(kNewestFirst);
+    ticketsQuery_.Open();
     ReadRows();
     if (HasRows())
         LoadLines();
@@ -89,11 +89,11 @@ void HeldTicketList::OpenNewestFirst() {
 
 void HeldTicketList::Search(const std::string& text) {
     // Closed first, so a failure leaves no stale ticket to recall.
-    ADOQuery1.Close();
+    ticketsQuery_.Close();
     rows_.clear();
-    ADOQuery1.SetSql(kContaining);
-    ADOQuery1.SetParam("x", "%" + text + "%");
-    ADOQuery1.Open();
+    ticketsQuery_.SetSql(kContaining);
+    ticketsQuery_.SetParam("x", "%" + text + "%");
+    ticketsQuery_.Open();
     ReadRows();
     if (HasRows())
         LoadLines();
@@ -103,13 +103,13 @@ void HeldTicketList::Search(const std::string& text) {
 // down, so a long list costs only what is shown.
 void HeldTicketList::ReadRows() {
     try {
-        for (int r = static_cast<int>(rows_.size()); r < ADOQuery1.FetchedCount(); ++r) {
-            rows_.push_back({ADOQuery1.FieldOfRow(r, "发票编号").AsText(),
-                             ADOQuery1.FieldOfRow(r, "应收").AsMoney(),
-                             ADOQuery1.FieldOfRow(r, "日期").AsDateTime()});
+        for (int r = static_cast<int>(rows_.size()); r < ticketsQuery_.FetchedCount(); ++r) {
+            rows_.push_back({ticketsQuery_.FieldOfRow(r, "发票编号").AsText(),
+                             ticketsQuery_.FieldOfRow(r, "应收").AsMoney(),
+                             ticketsQuery_.FieldOfRow(r, "日期").AsDateTime()});
         }
     } catch (...) {
-        ADOQuery1.Close();
+        ticketsQuery_.Close();
         rows_.clear();
         throw;
     }
@@ -119,7 +119,7 @@ bool HeldTicketList::MoveDown() {
     if (!HasRows())
         return false;
     const int before = CurrentRow();
-    ADOQuery1.Next();  // reads further rows when it reaches the last one read
+    ticketsQuery_.Next();  // reads further rows when it reaches the last one read
     ReadRows();
     if (CurrentRow() == before)
         return false;
@@ -130,7 +130,7 @@ bool HeldTicketList::MoveDown() {
 bool HeldTicketList::MoveUp() {
     if (!HasRows() || CurrentRow() == 0)
         return false;
-    ADOQuery1.Prior();
+    ticketsQuery_.Prior();
     LoadLines();
     return true;
 }
@@ -138,7 +138,7 @@ bool HeldTicketList::MoveUp() {
 bool HeldTicketList::MoveTo(int row) {
     if (!HasRows() || row < 0 || row >= static_cast<int>(rows_.size()) || row == CurrentRow())
         return false;
-    ADOQuery1.MoveTo(row + 1);
+    ticketsQuery_.MoveTo(row + 1);
     LoadLines();
     return true;
 }
@@ -151,26 +151,26 @@ void HeldTicketList::LoadLines() {
     linesQueriedFor_.clear();
 
     const std::string number = CurrentNumber();
-    ADOQuery2.Close();
-    ADOQuery2.SetSql(kLinesOf);
-    ADOQuery2.SetParam("x", number);
-    ADOQuery2.Open();
+    linesQuery_.Close();
+    linesQuery_.SetSql(kLinesOf);
+    linesQuery_.SetParam("x", number);
+    linesQuery_.Open();
     std::vector<TicketLine> lines;
     std::vector<StoredLine> stored;
-    for (ADOQuery2.First(); !ADOQuery2.Eof(); ADOQuery2.Next()) {
+    for (linesQuery_.First(); !linesQuery_.Eof(); linesQuery_.Next()) {
         StoredLine s{
-            ADOQuery2.FieldByName("单价").AsMoney(), ADOQuery2.FieldByName("数量").AsFloat(),
-            ADOQuery2.FieldByName("金额").AsMoney(), ADOQuery2.FieldByName("利润").AsMoney()};
-        lines.push_back({ADOQuery2.FieldByName("序号").AsText(),
-                         ADOQuery2.FieldByName("商品编码").AsText(),
-                         ADOQuery2.FieldByName("品名").AsText(),
-                         ADOQuery2.FieldByName("单位").AsText(), s.unitPrice.FormatYuan(),
-                         ADOQuery2.FieldByName("数量").AsText(), s.amount.Format00()});
+            linesQuery_.FieldByName("单价").AsMoney(), linesQuery_.FieldByName("数量").AsFloat(),
+            linesQuery_.FieldByName("金额").AsMoney(), linesQuery_.FieldByName("利润").AsMoney()};
+        lines.push_back({linesQuery_.FieldByName("序号").AsText(),
+                         linesQuery_.FieldByName("商品编码").AsText(),
+                         linesQuery_.FieldByName("品名").AsText(),
+                         linesQuery_.FieldByName("单位").AsText(), s.unitPrice.FormatYuan(),
+                         linesQuery_.FieldByName("数量").AsText(), s.amount.Format00()});
         stored.push_back(s);
     }
     if (!lines.empty()) {
-        ADOQuery2.First();
-        linesNumber_ = ADOQuery2.FieldByName("发票编号").AsText();
+        linesQuery_.First();
+        linesNumber_ = linesQuery_.FieldByName("发票编号").AsText();
     }
     lines_ = std::move(lines);
     stored_ = std::move(stored);

@@ -102,8 +102,8 @@ private:
     void ReadRows();
     void LoadLines();
 
-    data::Query ADOQuery1;  // the listed held tickets
-    data::Query ADOQuery2;  // the lines of the current one
+    data::Query ticketsQuery_;  // the listed held tickets
+    data::Query linesQuery_;    // the lines of the current one
     std::vector<HeldTicketRow> rows_;
     // The stored values behind each previewed line.
     struct StoredLine {

@@ -45,56 +45,57 @@ struct TicketBrowser::Receipt {
 };
 
 TicketBrowser::TicketBrowser(data::Connection& sales)
-    : sales_(sales), ADOQuery1(sales), ADOQuery2(sales) {
-    ADOQuery1.SetFetchOnDemand(true);
-    ADOQuery1.SetSql(kNewestFirst);
+    : sales_(sales), ticketsQuery_(sales), linesQuery_(sales) {
+    ticketsQuery_.SetFetchOnDemand(true);
+    ticketsQuery_.SetSql(kNewestFirst);
     OpenList();
 }
 
 bool TicketBrowser::HasTickets() const {
-    return ADOQuery1.IsOpen() && !ADOQuery1.IsEmpty();
+    return ticketsQuery_.IsOpen() && !ticketsQuery_.IsEmpty();
 }
 
 int TicketBrowser::CurrentRow() const {
-    return HasTickets() ? ADOQuery1.RecNo() - 1 : -1;
+    return HasTickets() ? ticketsQuery_.RecNo() - 1 : -1;
 }
 
 std::string TicketBrowser::CurrentNumber() const {
-    return HasTickets() ? ADOQuery1.FieldByName("发票编号").AsText() : std::string();
+    return HasTickets() ? ticketsQuery_.FieldByName("发票编号").AsText() : std::string();
 }
 
 int TicketBrowser::ListedCount() const {
-    return ADOQuery1.IsOpen() ? ADOQuery1.FetchedCount() : 0;
+    return ticketsQuery_.IsOpen() ? ticketsQuery_.FetchedCount() : 0;
 }
 
 ListedTicket TicketBrowser::ListedRow(int row) const {
-    return {
-        ADOQuery1.FieldOfRow(row, "发票编号").AsText(), ADOQuery1.FieldOfRow(row, "应收").AsMoney(),
-        ADOQuery1.FieldOfRow(row, "实收").AsMoney(), ADOQuery1.FieldOfRow(row, "找零").AsMoney(),
-        ADOQuery1.FieldOfRow(row, "日期").AsDateTime()};
+    return {ticketsQuery_.FieldOfRow(row, "发票编号").AsText(),
+            ticketsQuery_.FieldOfRow(row, "应收").AsMoney(),
+            ticketsQuery_.FieldOfRow(row, "实收").AsMoney(),
+            ticketsQuery_.FieldOfRow(row, "找零").AsMoney(),
+            ticketsQuery_.FieldOfRow(row, "日期").AsDateTime()};
 }
 
 // The query reads further rows only when its cursor steps past the last row
 // read; the cursor is put back where it was.
 bool TicketBrowser::FetchMoreTickets() {
-    if (!ADOQuery1.IsOpen() || listComplete_)
+    if (!ticketsQuery_.IsOpen() || listComplete_)
         return false;
-    const int before = ADOQuery1.FetchedCount();
+    const int before = ticketsQuery_.FetchedCount();
     if (before == 0) {
-        ADOQuery1.Next();
-        ADOQuery1.First();
+        ticketsQuery_.Next();
+        ticketsQuery_.First();
     } else {
-        const int current = ADOQuery1.RecNo();
-        ADOQuery1.MoveTo(before);
+        const int current = ticketsQuery_.RecNo();
+        ticketsQuery_.MoveTo(before);
         try {
-            ADOQuery1.Next();
+            ticketsQuery_.Next();
         } catch (...) {
-            ADOQuery1.MoveTo(current);
+            ticketsQuery_.MoveTo(current);
             throw;
         }
-        ADOQuery1.MoveTo(current);
+        ticketsQuery_.MoveTo(current);
     }
-    const bool more = ADOQuery1.FetchedCount() > before;
+    const bool more = ticketsQuery_.FetchedCount() > before;
     if (!more)
         listComplete_ = true;
     return more;
@@ -103,7 +104,7 @@ bool TicketBrowser::FetchMoreTickets() {
 void TicketBrowser::OpenList() {
     ClearLines();
     listComplete_ = false;
-    ADOQuery1.Open();
+    ticketsQuery_.Open();
     if (HasTickets())
         LoadLines();
 }
@@ -112,7 +113,7 @@ bool TicketBrowser::MoveDown() {
     if (!HasTickets())
         return false;
     const int before = CurrentRow();
-    ADOQuery1.Next();  // reads further rows when it is at the last one read
+    ticketsQuery_.Next();  // reads further rows when it is at the last one read
     if (CurrentRow() == before) {
         listComplete_ = true;
         return false;
@@ -124,15 +125,15 @@ bool TicketBrowser::MoveDown() {
 bool TicketBrowser::MoveUp() {
     if (!HasTickets() || CurrentRow() == 0)
         return false;
-    ADOQuery1.Prior();
+    ticketsQuery_.Prior();
     LoadLines();
     return true;
 }
 
 bool TicketBrowser::MoveTo(int row) {
-    if (!HasTickets() || row < 0 || row >= ADOQuery1.FetchedCount() || row == CurrentRow())
+    if (!HasTickets() || row < 0 || row >= ticketsQuery_.FetchedCount() || row == CurrentRow())
         return false;
-    ADOQuery1.MoveTo(row + 1);
+    ticketsQuery_.MoveTo(row + 1);
     LoadLines();
     return true;
 }
@@ -140,23 +141,23 @@ bool TicketBrowser::MoveTo(int row) {
 void TicketBrowser::Search(const std::string& text) {
     // Closed first: a search that fails leaves nothing to reprint or delete.
     ClearLines();
-    ADOQuery1.SetSql(kContaining);
-    ADOQuery1.SetParam("x", "%" + text + "%");
+    ticketsQuery_.SetSql(kContaining);
+    ticketsQuery_.SetParam("x", "%" + text + "%");
     OpenList();
 }
 
 void TicketBrowser::ClearLines() {
-    ADOQuery2.Close();
+    linesQuery_.Close();
     lines_.clear();
 }
 
 void TicketBrowser::LoadLines() {
     // Forgotten first: lines that failed to load must not pass for this ticket's.
     ClearLines();
-    ADOQuery2.SetSql(kLinesOf);
-    ADOQuery2.SetParam("x", CurrentNumber());
-    ADOQuery2.Open();
-    lines_ = LinesOf(ADOQuery2);
+    linesQuery_.SetSql(kLinesOf);
+    linesQuery_.SetParam("x", CurrentNumber());
+    linesQuery_.Open();
+    lines_ = LinesOf(linesQuery_);
 }
 
 std::vector<StoredTicketLine> TicketBrowser::ReadLines(const std::string& number) const {
@@ -180,10 +181,10 @@ TicketBrowser::Receipt TicketBrowser::ComposeReceipt(const StationSettings& s) c
                                               s.PrinterWidth));
     }
     receipt.footer =
-        PrintFooter(ADOQuery1.FieldByName("应收").AsMoney().Format00(),
-                    ADOQuery1.FieldByName("实收").AsMoney().Format00(),
-                    ADOQuery1.FieldByName("找零").AsMoney().Format00(), number,
-                    ADOQuery1.FieldByName("日期").AsDateTime().StorageText(), s.PrinterWidth);
+        PrintFooter(ticketsQuery_.FieldByName("应收").AsMoney().Format00(),
+                    ticketsQuery_.FieldByName("实收").AsMoney().Format00(),
+                    ticketsQuery_.FieldByName("找零").AsMoney().Format00(), number,
+                    ticketsQuery_.FieldByName("日期").AsDateTime().StorageText(), s.PrinterWidth);
     if (PrintsInstantly(s))
         receipt.nextHeader = receipt.header;
     return receipt;
@@ -225,7 +226,7 @@ bool TicketBrowser::DeleteCurrent() {
     if (!HasTickets())
         return false;
     const std::string number = CurrentNumber();
-    const int deletedRecNo = ADOQuery1.RecNo();
+    const int deletedRecNo = ticketsQuery_.RecNo();
     bool leftTheList = false;
     try {
         data::Transaction transaction(sales_);
@@ -233,7 +234,7 @@ bool TicketBrowser::DeleteCurrent() {
         lines.SetSql(kDeleteLinesOf);
         lines.SetParam("x", number);
         lines.Exec();
-        ADOQuery1.Delete();
+        ticketsQuery_.Delete();
         leftTheList = true;
         transaction.Commit();
     } catch (...) {
@@ -251,8 +252,8 @@ bool TicketBrowser::DeleteCurrent() {
     ClearLines();
     // The list keeps its cursor among the rows read so far; when the deleted
     // row was the last of those, the ticket after it may still be unread.
-    if (deletedRecNo > ADOQuery1.FetchedCount() && FetchMoreTickets())
-        ADOQuery1.MoveTo(deletedRecNo);
+    if (deletedRecNo > ticketsQuery_.FetchedCount() && FetchMoreTickets())
+        ticketsQuery_.MoveTo(deletedRecNo);
     if (HasTickets())
         LoadLines();
     return true;

@@ -63,12 +63,12 @@ public:
     ListedTicket ListedRow(int row) const;
     // True once the list is known to have no rows beyond those read, and while
     // nothing is listed after a failed search.
-    bool ListComplete() const { return listComplete_ || !ADOQuery1.IsOpen(); }
+    bool ListComplete() const { return listComplete_ || !ticketsQuery_.IsOpen(); }
     // Reads the next rows of the list without moving the current ticket;
     // false when there were none.
     bool FetchMoreTickets();
     // The list's query, for what it has read.
-    const data::Query& TicketList() const { return ADOQuery1; }
+    const data::Query& TicketList() const { return ticketsQuery_; }
 
     // Moves the current ticket and loads its lines. False, and nothing
     // changes, at the last (first) ticket or with no ticket listed.
@@ -116,8 +116,8 @@ private:
     void ClearLines();
 
     data::Connection& sales_;
-    data::Query ADOQuery1;  // the listed tickets
-    data::Query ADOQuery2;  // the lines of the current one
+    data::Query ticketsQuery_;  // the listed tickets
+    data::Query linesQuery_;    // the lines of the current one
     std::vector<StoredTicketLine> lines_;
     bool listComplete_ = false;
 };

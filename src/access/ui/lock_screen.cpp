@@ -58,20 +58,19 @@ LockScreen::LockScreen(data::Connection& sales, MessageBoxes& boxes,
     // Over the whole cover, not only the picture: the pointer is nowhere to be seen.
     setCursor(Qt::BlankCursor);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName("Image1");
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pictureLabel = new QLabel(this);
+    pictureLabel->setObjectName("pictureLabel");
+    pictureLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    // FormCreate
     lockPhase_ = true;
     const std::string name =
         ReadSetting(IniFile(FindSettingsFile(programDir)), setup_key::kCompanyName);
     shopName_ = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName("Timer1");
-    Timer1->setInterval(kPictureIntervalMs);
-    connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
-    Timer1->start();
+    pictureTimer = new QTimer(this);
+    pictureTimer->setObjectName("pictureTimer");
+    pictureTimer->setInterval(kPictureIntervalMs);
+    connect(pictureTimer, &QTimer::timeout, this, Guarded([this] { ShowOtherPicture(); }));
+    pictureTimer->start();
     CoverAllScreens(cashierWindow);
 }
 
@@ -93,7 +92,7 @@ void LockScreen::CoverAllScreens(QWidget* cashierWindow) {
     if (cover.isEmpty())
         cover = picture;
     setGeometry(cover);
-    Image1->setGeometry(QRect(picture.topLeft() - cover.topLeft(), picture.size()));
+    pictureLabel->setGeometry(QRect(picture.topLeft() - cover.topLeft(), picture.size()));
 }
 
 LockScreen::~LockScreen() {
@@ -127,7 +126,7 @@ void LockScreen::GiveBackPointerAndKeys() {
     }
 }
 
-void LockScreen::Timer1Timer() {
+void LockScreen::ShowOtherPicture() {
     // A grab asked for before the window system has mapped the window can fail
     // there; asking again on each tick makes sure it holds while locked.
     hold_.Renew();
@@ -188,17 +187,17 @@ void LockScreen::DrawPicture(const QString& text, int points) {
     p.setFont(pictureFont_);
     p.drawText(x, y + metrics.ascent(), text);
     p.end();
-    Image1->setPixmap(QPixmap::fromImage(bitmap_));
+    pictureLabel->setPixmap(QPixmap::fromImage(bitmap_));
 }
 
 void LockScreen::keyPressEvent(QKeyEvent* event) {
-    RunGuarded([&] { FormKeyPress(event); });
+    RunGuarded([&] { KeyPressed(event); });
     // A login that failed on the way must not leave the keys free.
     if (!unlocked_ && isVisible())
         hold_.Take();
 }
 
-void LockScreen::FormKeyPress(QKeyEvent* event) {
+void LockScreen::KeyPressed(QKeyEvent* event) {
     event->accept();
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return;  // every other key, Esc included, is swallowed
@@ -228,7 +227,7 @@ void LockScreen::FormKeyPress(QKeyEvent* event) {
 
 void LockScreen::Unlock(int result) {
     unlocked_ = true;
-    Timer1->stop();
+    pictureTimer->stop();
     GiveBackPointerAndKeys();
     done(result);
 }
@@ -246,7 +245,7 @@ void LockScreen::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    Timer1->stop();
+    pictureTimer->stop();
     GiveBackPointerAndKeys();
     event->accept();
 }

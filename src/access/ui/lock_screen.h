@@ -56,10 +56,10 @@ public:
 
     // The two-second tick: the other picture. Public so it can be stepped
     // without waiting for the timer.
-    void Timer1Timer();
+    void ShowOtherPicture();
 
-    QLabel* Image1;
-    QTimer* Timer1;
+    QLabel* pictureLabel;
+    QTimer* pictureTimer;
 
 public slots:
     // Refused while locked, whoever asks.
@@ -72,7 +72,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormKeyPress(QKeyEvent* event);
+    void KeyPressed(QKeyEvent* event);
     void Unlock(int result);
     void DrawBanner();
     void DrawShopName();

@@ -32,51 +32,51 @@ LoginWindow::LoginWindow(data::Connection& sales, MessageBoxes& boxes, QWidget* 
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(SongFont(16));
 
-    Label1 = new QLabel("用户名:", this);
-    Label1->setObjectName("Label1");
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName("ComboBox1");
-    ComboBox1->setEditable(true);
-    ComboBox1->addItems({Q(kCashierRole), Q(kAdministratorRole)});
-    ComboBox1->setCurrentText(Q(kCashierRole));
-    Label2 = new QLabel("密码:", this);
-    Label2->setObjectName("Label2");
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
-    Edit1->setEchoMode(QLineEdit::Password);
-    BitBtn1 = new QPushButton("进入(&Y)", this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton("退出(&X)", this);
-    BitBtn2->setObjectName("BitBtn2");
-    BitBtn2->setAutoDefault(false);
+    roleLabel = new QLabel("用户名:", this);
+    roleLabel->setObjectName("roleLabel");
+    roleBox = new QComboBox(this);
+    roleBox->setObjectName("roleBox");
+    roleBox->setEditable(true);
+    roleBox->addItems({Q(kCashierRole), Q(kAdministratorRole)});
+    roleBox->setCurrentText(Q(kCashierRole));
+    passwordLabel = new QLabel("密码:", this);
+    passwordLabel->setObjectName("passwordLabel");
+    passwordField = new QLineEdit(this);
+    passwordField->setObjectName("passwordField");
+    passwordField->setEchoMode(QLineEdit::Password);
+    enterButton = new QPushButton("进入(&Y)", this);
+    enterButton->setObjectName("enterButton");
+    enterButton->setDefault(true);
+    exitButton = new QPushButton("退出(&X)", this);
+    exitButton->setObjectName("exitButton");
+    exitButton->setAutoDefault(false);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(ComboBox1, 0, 1);
-    grid->addWidget(Label2, 1, 0);
-    grid->addWidget(Edit1, 1, 1);
+    grid->addWidget(roleLabel, 0, 0);
+    grid->addWidget(roleBox, 0, 1);
+    grid->addWidget(passwordLabel, 1, 0);
+    grid->addWidget(passwordField, 1, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(enterButton);
+    buttons->addWidget(exitButton);
     grid->addLayout(buttons, 2, 0, 1, 2);
     setFixedSize(261, 174);
 
     // The password comes first in the tab order, so it has the focus on opening.
-    setTabOrder(Edit1, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
-    setTabOrder(BitBtn2, ComboBox1);
+    setTabOrder(passwordField, enterButton);
+    setTabOrder(enterButton, exitButton);
+    setTabOrder(exitButton, roleBox);
 
-    connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
-    connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
+    connect(enterButton, &QPushButton::clicked, this, Guarded([this] { TryLogin(); }));
+    connect(exitButton, &QPushButton::clicked, this, Guarded([this] { ExitProgram(); }));
 }
 
 QString LoginWindow::Role() const {
-    return ComboBox1->currentText();
+    return roleBox->currentText();
 }
 
 void LoginWindow::ClearPassword() {
-    Edit1->clear();
+    passwordField->clear();
 }
 
 void LoginWindow::showEvent(QShowEvent* event) {
@@ -86,12 +86,12 @@ void LoginWindow::showEvent(QShowEvent* event) {
                        ? parentWidget()->geometry()
                        : screen()->availableGeometry();
     move(around.center() - rect().center());
-    Edit1->setFocus();
+    passwordField->setFocus();
 }
 
-void LoginWindow::BitBtn1Click() {
+void LoginWindow::TryLogin() {
     std::string role = Role().toStdString();
-    LoginOutcome outcome = CheckLogin(sales_, role, Edit1->text().toStdString());
+    LoginOutcome outcome = CheckLogin(sales_, role, passwordField->text().toStdString());
     switch (outcome) {
         case LoginOutcome::Accepted:
             loginAccepted_ = true;
@@ -100,8 +100,8 @@ void LoginWindow::BitBtn1Click() {
         case LoginOutcome::UnknownRole:
             boxes_.Error("错误", "没有此用户名!");
             CountFailure();
-            ComboBox1->lineEdit()->selectAll();
-            Edit1->setFocus();
+            roleBox->lineEdit()->selectAll();
+            passwordField->setFocus();
             return;
         case LoginOutcome::NoPasswordFile:
             boxes_.Error("错误", "找不到密码文件！");
@@ -109,8 +109,8 @@ void LoginWindow::BitBtn1Click() {
         case LoginOutcome::WrongPassword:
             boxes_.Error("错误", role == kAdministratorRole ? "密码错误!" : "密码错误");
             CountFailure();
-            Edit1->setFocus();
-            Edit1->selectAll();
+            passwordField->setFocus();
+            passwordField->selectAll();
             return;
     }
 }
@@ -124,7 +124,7 @@ void LoginWindow::CountFailure() {
     }
 }
 
-void LoginWindow::BitBtn2Click() {
+void LoginWindow::ExitProgram() {
     loginAccepted_ = true;
     programMustEnd_ = true;
     done(kResultNo);

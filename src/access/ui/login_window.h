@@ -15,7 +15,7 @@ class Connection;
 }
 
 // The login window: a role and its password, checked against the login table.
-// Shown modally; the result 6 means the password fits the role in ComboBox1.
+// Shown modally; the result 6 means the password fits the role in roleBox.
 class LoginWindow : public QDialog {
     Q_OBJECT
 public:
@@ -31,12 +31,12 @@ public:
     bool ProgramMustEnd() const { return programMustEnd_; }
     unsigned FailedAttempts() const { return failedAttempts_; }
 
-    QLabel* Label1;
-    QComboBox* ComboBox1;
-    QLabel* Label2;
-    QLineEdit* Edit1;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
+    QLabel* roleLabel;
+    QComboBox* roleBox;
+    QLabel* passwordLabel;
+    QLineEdit* passwordField;
+    QPushButton* enterButton;
+    QPushButton* exitButton;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -45,8 +45,8 @@ protected:
     void reject() override;
 
 private:
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void TryLogin();
+    void ExitProgram();
     void CountFailure();
 
     data::Connection& sales_;

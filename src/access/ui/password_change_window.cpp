@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "access/password_scramble.h"
+#include "common/password_scramble.h"
 #include "data/query.h"
 #include "platform/message_boxes.h"
 #include "platform/ui/guarded_handler.h"
@@ -41,46 +41,46 @@ PasswordChangeWindow::PasswordChangeWindow(MessageBoxes& boxes, QWidget* parent)
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(SongFont(16));
 
-    Bevel1 = new QFrame(this);
-    Bevel1->setObjectName("Bevel1");
-    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Label1 = NewLabel(Bevel1, "Label1", "旧密码:");
-    Edit1 = PasswordEdit(Bevel1, "Edit1");
-    Label2 = NewLabel(Bevel1, "Label2", "新密码:");
-    Edit2 = PasswordEdit(Bevel1, "Edit2");
-    Label3 = NewLabel(Bevel1, "Label3", "确认密码:");
-    Edit3 = PasswordEdit(Bevel1, "Edit3");
-    auto* fields = new QGridLayout(Bevel1);
-    fields->addWidget(Label1, 0, 0);
-    fields->addWidget(Edit1, 0, 1);
-    fields->addWidget(Label2, 1, 0);
-    fields->addWidget(Edit2, 1, 1);
-    fields->addWidget(Label3, 2, 0);
-    fields->addWidget(Edit3, 2, 1);
+    fieldsFrame = new QFrame(this);
+    fieldsFrame->setObjectName("fieldsFrame");
+    fieldsFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    oldPasswordLabel = NewLabel(fieldsFrame, "oldPasswordLabel", "旧密码:");
+    oldPasswordField = PasswordEdit(fieldsFrame, "oldPasswordField");
+    newPasswordLabel = NewLabel(fieldsFrame, "newPasswordLabel", "新密码:");
+    newPasswordField = PasswordEdit(fieldsFrame, "newPasswordField");
+    confirmPasswordLabel = NewLabel(fieldsFrame, "confirmPasswordLabel", "确认密码:");
+    confirmPasswordField = PasswordEdit(fieldsFrame, "confirmPasswordField");
+    auto* fields = new QGridLayout(fieldsFrame);
+    fields->addWidget(oldPasswordLabel, 0, 0);
+    fields->addWidget(oldPasswordField, 0, 1);
+    fields->addWidget(newPasswordLabel, 1, 0);
+    fields->addWidget(newPasswordField, 1, 1);
+    fields->addWidget(confirmPasswordLabel, 2, 0);
+    fields->addWidget(confirmPasswordField, 2, 1);
 
-    BitBtn1 = new QPushButton("确定(&Y)", this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton("取消(&C)", this);
-    BitBtn2->setObjectName("BitBtn2");
-    BitBtn2->setAutoDefault(false);
+    okButton = new QPushButton("确定(&Y)", this);
+    okButton->setObjectName("okButton");
+    okButton->setDefault(true);
+    cancelButton = new QPushButton("取消(&C)", this);
+    cancelButton->setObjectName("cancelButton");
+    cancelButton->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Bevel1);
+    layout->addWidget(fieldsFrame);
     layout->addLayout(buttons);
     setFixedSize(349, 163);
 
-    setTabOrder(Edit1, Edit2);
-    setTabOrder(Edit2, Edit3);
-    setTabOrder(Edit3, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(oldPasswordField, newPasswordField);
+    setTabOrder(newPasswordField, confirmPasswordField);
+    setTabOrder(confirmPasswordField, okButton);
+    setTabOrder(okButton, cancelButton);
 
-    connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
-    connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { reject(); }));
+    connect(okButton, &QPushButton::clicked, this, Guarded([this] { ConfirmNewPassword(); }));
+    connect(cancelButton, &QPushButton::clicked, this, Guarded([this] { reject(); }));
 }
 
 void PasswordChangeWindow::showEvent(QShowEvent* event) {
@@ -90,11 +90,11 @@ void PasswordChangeWindow::showEvent(QShowEvent* event) {
     QRect around =
         owner != nullptr && owner->isVisible() ? owner->geometry() : screen()->availableGeometry();
     move(around.center() - rect().center());
-    Edit1->setFocus();
+    oldPasswordField->setFocus();
 }
 
-void PasswordChangeWindow::BitBtn1Click() {
-    if (Edit2->text() != Edit3->text()) {
+void PasswordChangeWindow::ConfirmNewPassword() {
+    if (newPasswordField->text() != confirmPasswordField->text()) {
         // The message box service has no icon-less box; the error icon is nearest.
         boxes_.Show({"错误", "新密码和确认新密码不一致！", BoxIcon::None, BoxButtons::Ok});
         return;
@@ -132,8 +132,8 @@ void RunPasswordChange(data::Connection& sales, PasswordOwner owner, MessageBoxe
     PasswordChangeWindow dialog(boxes, parent);
     if (dialog.exec() != PasswordChangeWindow::kResultYes)
         return;
-    switch (ChangeStoredPassword(sales, owner, dialog.Edit1->text().toStdString(),
-                                 dialog.Edit2->text().toStdString())) {
+    switch (ChangeStoredPassword(sales, owner, dialog.oldPasswordField->text().toStdString(),
+                                 dialog.newPasswordField->text().toStdString())) {
         case PasswordChange::NoPasswordFile:
             boxes.Error("错误", "找不到密码文件!");
             return;

@@ -16,8 +16,8 @@ class Connection;
 }
 
 // Asks for the old password and the new one twice. Shown modally; the result 6
-// means "确定(&Y)" with matching new passwords: the caller then reads Edit1 (old)
-// and Edit2 (new). Any other result is a cancel.
+// means "确定(&Y)" with matching new passwords: the caller then reads the old
+// and the new password from their fields. Any other result is a cancel.
 class PasswordChangeWindow : public QDialog {
     Q_OBJECT
 public:
@@ -26,22 +26,22 @@ public:
 
     explicit PasswordChangeWindow(MessageBoxes& boxes, QWidget* parent = nullptr);
 
-    QFrame* Bevel1;
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QLabel* Label2;
-    QLineEdit* Edit2;
-    QLabel* Label3;
-    QLineEdit* Edit3;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
+    QFrame* fieldsFrame;
+    QLabel* oldPasswordLabel;
+    QLineEdit* oldPasswordField;
+    QLabel* newPasswordLabel;
+    QLineEdit* newPasswordField;
+    QLabel* confirmPasswordLabel;
+    QLineEdit* confirmPasswordField;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void reject() override;
 
 private:
-    void BitBtn1Click();
+    void ConfirmNewPassword();
 
     MessageBoxes& boxes_;
 };

@@ -10,8 +10,8 @@
 namespace pos {
 namespace {
 
-constexpr int kDefaultItemLen = 15;
-constexpr int kMaxItemLen = 255;
+constexpr int kDefaultBlockLength = 15;
+constexpr int kMaxBlockLength = 255;
 constexpr int kMaxComponent = 255;
 // The off-screen bitmap has the standard screen resolution, so a font given in
 // points has the same pixel height as on the station's screens.
@@ -98,11 +98,11 @@ void GradientProgressBar::SetSmooth(bool smooth) {
     Changed();
 }
 
-void GradientProgressBar::SetDrawItemLen(int length) {
-    length = length <= 0 ? kDefaultItemLen : std::min(length, kMaxItemLen);
-    if (length == drawItemLen_)
+void GradientProgressBar::SetBlockLength(int length) {
+    length = length <= 0 ? kDefaultBlockLength : std::min(length, kMaxBlockLength);
+    if (length == blockLength_)
         return;
-    drawItemLen_ = length;
+    blockLength_ = length;
     Changed();
 }
 
@@ -127,26 +127,26 @@ void GradientProgressBar::SetFrameColor(const QColor& color) {
     Changed();
 }
 
-void GradientProgressBar::SetInitColor(TinitColor color) {
-    if (color.Initred == initColor_.Initred && color.Initgreen == initColor_.Initgreen &&
-        color.Initblue == initColor_.Initblue)
+void GradientProgressBar::SetStartColor(GradientStartColor color) {
+    if (color.red == startColor_.red && color.green == startColor_.green &&
+        color.blue == startColor_.blue)
         return;
-    initColor_ = color;
+    startColor_ = color;
     Changed();
 }
 
-void GradientProgressBar::SetBoolInitcolor(unsigned components) {
-    components &= BicRed | BicGreen | BicBlue;
-    if (components == boolInitcolor_)
+void GradientProgressBar::SetGrowingComponents(unsigned components) {
+    components &= kGrowRed | kGrowGreen | kGrowBlue;
+    if (components == growingComponents_)
         return;
-    boolInitcolor_ = components;
+    growingComponents_ = components;
     Changed();
 }
 
-void GradientProgressBar::SetDisplaypercent(bool display) {
-    if (display == displayPercent_)
+void GradientProgressBar::SetShowsPercent(bool display) {
+    if (display == showsPercent_)
         return;
-    displayPercent_ = display;
+    showsPercent_ = display;
     Changed();
 }
 
@@ -177,33 +177,33 @@ QImage GradientProgressBar::Picture() const {
     const int span = std::max((vertical ? h : w) - 4, 0);
     int length = span * percent_ / 100;
     if (!smooth_ && percent_ < 100) {
-        length = (length + drawItemLen_ - 1) / drawItemLen_ * drawItemLen_;
+        length = (length + blockLength_ - 1) / blockLength_ * blockLength_;
         length = std::min(length, span);
     }
 
     if (percent_ > 0 && length > 2) {
-        int red = initColor_.Initred;
-        int green = initColor_.Initgreen;
-        int blue = initColor_.Initblue;
+        int red = startColor_.red;
+        int green = startColor_.green;
+        int blue = startColor_.blue;
         auto grow = [](int& component, bool named) {
             if (named && component < kMaxComponent)
                 ++component;
         };
         for (int c = 3; c <= length; ++c) {
             // Not smooth: every block ends in a one-pixel gap of the background.
-            const bool gap = !smooth_ && (c - 2) % drawItemLen_ == 0;
+            const bool gap = !smooth_ && (c - 2) % blockLength_ == 0;
             const QColor colour = gap ? color_ : QColor(red, green, blue);
             if (vertical)
                 p.fillRect(3, h - c - 1, std::max(w - 6, 0), 1, colour);
             else
                 p.fillRect(c, 3, 1, std::max(h - 6, 0), colour);
-            grow(red, boolInitcolor_ & BicRed);
-            grow(green, boolInitcolor_ & BicGreen);
-            grow(blue, boolInitcolor_ & BicBlue);
+            grow(red, growingComponents_ & kGrowRed);
+            grow(green, growingComponents_ & kGrowGreen);
+            grow(blue, growingComponents_ & kGrowBlue);
         }
     }
 
-    if (displayPercent_) {
+    if (showsPercent_) {
         const int fontHeight = FontPixelHeight();
         QFont f = font();
         f.setPixelSize(fontHeight);

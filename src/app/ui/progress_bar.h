@@ -9,14 +9,14 @@ class QImage;
 namespace pos {
 
 // Where the bar's gradient starts: the colour of its first line.
-struct TinitColor {
-    std::uint8_t Initred = 255;
-    std::uint8_t Initgreen = 255;
-    std::uint8_t Initblue = 255;
+struct GradientStartColor {
+    std::uint8_t red = 255;
+    std::uint8_t green = 255;
+    std::uint8_t blue = 255;
 };
 
 // The components that brighten by one per line along the bar.
-enum BicComponent : unsigned { BicRed = 1u << 0, BicGreen = 1u << 1, BicBlue = 1u << 2 };
+enum GradientComponent : unsigned { kGrowRed = 1u << 0, kGrowGreen = 1u << 1, kGrowBlue = 1u << 2 };
 
 // A thin progress bar that draws itself completely: a frame, then one line per
 // pixel of progress in a colour that brightens along the bar, in one piece from
@@ -50,9 +50,9 @@ public:
     bool Smooth() const { return smooth_; }
     void SetSmooth(bool smooth);
 
-    int DrawItemLen() const { return drawItemLen_; }
+    int BlockLength() const { return blockLength_; }
     // Block length 1 to 255 pixels; 0 (or less) stands for the default 15.
-    void SetDrawItemLen(int length);
+    void SetBlockLength(int length);
 
     Qt::Orientation Orientation() const { return orientation_; }
     void SetOrientation(Qt::Orientation orientation);
@@ -63,15 +63,15 @@ public:
     QColor FrameColor() const { return frameColor_; }
     void SetFrameColor(const QColor& color);
 
-    TinitColor InitColor() const { return initColor_; }
-    void SetInitColor(TinitColor color);
+    GradientStartColor StartColor() const { return startColor_; }
+    void SetStartColor(GradientStartColor color);
 
-    unsigned BoolInitcolor() const { return boolInitcolor_; }
-    // A combination of BicRed, BicGreen and BicBlue.
-    void SetBoolInitcolor(unsigned components);
+    unsigned GrowingComponents() const { return growingComponents_; }
+    // A combination of kGrowRed, kGrowGreen and kGrowBlue.
+    void SetGrowingComponents(unsigned components);
 
-    bool Displaypercent() const { return displayPercent_; }
-    void SetDisplaypercent(bool display);
+    bool ShowsPercent() const { return showsPercent_; }
+    void SetShowsPercent(bool display);
 
     // The percent text is drawn in the widget's font() in this colour.
     QColor FontColor() const { return fontColor_; }
@@ -95,13 +95,13 @@ private:
     unsigned position_ = 0;
     unsigned step_ = 1;
     bool smooth_ = true;
-    int drawItemLen_ = 15;
+    int blockLength_ = 15;
     Qt::Orientation orientation_ = Qt::Horizontal;
     QColor color_;
     QColor frameColor_{128, 128, 0};
-    TinitColor initColor_{0, 0, 60};
-    unsigned boolInitcolor_ = BicBlue;
-    bool displayPercent_ = true;
+    GradientStartColor startColor_{0, 0, 60};
+    unsigned growingComponents_ = kGrowBlue;
+    bool showsPercent_ = true;
     QColor fontColor_{Qt::black};
 };
 

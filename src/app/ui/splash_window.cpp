@@ -131,24 +131,24 @@ SplashWindow::SplashWindow(QWidget* parent) : QWidget(parent) {
     setFixedSize(kWidth, kHeight);
 
     // The picture is shown unscaled from its top-left corner; the window clips it.
-    Image1 = new QLabel(this);
-    Image1->setObjectName("Image1");
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(QPixmap::fromImage(SplashArtwork()));
-    Image1->setGeometry(0, 0, kWidth, kHeight);
+    artworkLabel = new QLabel(this);
+    artworkLabel->setObjectName("artworkLabel");
+    artworkLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    artworkLabel->setPixmap(QPixmap::fromImage(SplashArtwork()));
+    artworkLabel->setGeometry(0, 0, kWidth, kHeight);
 
-    HQProgressBar1 = new GradientProgressBar(this);
-    HQProgressBar1->setObjectName("HQProgressBar1");
-    HQProgressBar1->setGeometry(0, kBarTop, kWidth, kBarHeight);
-    HQProgressBar1->SetColor(kPaleGreen);
-    HQProgressBar1->SetFrameColor(kPaleGreen);
-    HQProgressBar1->SetInitColor({0, 60, 0});
-    HQProgressBar1->SetBoolInitcolor(BicGreen);
-    HQProgressBar1->SetDisplaypercent(false);
-    QFont barFont = HQProgressBar1->font();
+    progressBar = new GradientProgressBar(this);
+    progressBar->setObjectName("progressBar");
+    progressBar->setGeometry(0, kBarTop, kWidth, kBarHeight);
+    progressBar->SetColor(kPaleGreen);
+    progressBar->SetFrameColor(kPaleGreen);
+    progressBar->SetStartColor({0, 60, 0});
+    progressBar->SetGrowingComponents(kGrowGreen);
+    progressBar->SetShowsPercent(false);
+    QFont barFont = progressBar->font();
     barFont.setPixelSize(kBarHeight);
-    HQProgressBar1->setFont(barFont);
-    HQProgressBar1->SetFontColor(Qt::black);
+    progressBar->setFont(barFont);
+    progressBar->SetFontColor(Qt::black);
 }
 
 void SplashWindow::showEvent(QShowEvent* event) {
@@ -163,25 +163,25 @@ void SleepMilliseconds(int ms) {
 }
 
 void RunSplash(const std::function<void(int ms)>& sleep) {
-    SplashWindow form;
+    SplashWindow splash;
     // Paints now, before the pauses; input that arrives meanwhile waits in the
     // queue, as nothing is meant to react to it during the splash.
-    auto paint = [&form] {
-        form.repaint();
+    auto paint = [&splash] {
+        splash.repaint();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    form.show();
+    splash.show();
     paint();
     for (int p = 1; p <= kSteps; ++p) {
-        form.HQProgressBar1->SetPercent(p);
+        splash.progressBar->SetPercent(p);
         paint();
         sleep(kStepMs);
     }
     sleep(kPauseMs);
-    form.HQProgressBar1->setVisible(false);
+    splash.progressBar->setVisible(false);
     paint();
     sleep(kPauseMs);
-    form.close();
+    splash.close();
 }
 
 }  // namespace pos

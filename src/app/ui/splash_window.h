@@ -20,8 +20,8 @@ public:
 
     explicit SplashWindow(QWidget* parent = nullptr);
 
-    QLabel* Image1;
-    GradientProgressBar* HQProgressBar1;
+    QLabel* artworkLabel;
+    GradientProgressBar* progressBar;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,7 +1,5 @@
 #include "tickets/ui/held_tickets_window.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -21,15 +19,13 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-const char* const kCurrentRowMark = "▶";
-
 }  // namespace
 
 HeldTicketsWindow::HeldTicketsWindow(data::Connection& sales, SaleDesk& desk,
                                      const StationSettings& settings, std::filesystem::path workDir,
                                      std::string newTicketNumber,
                                      std::function<void()> redrawCashierWindow, QWidget* parent)
-    : QDialog(parent),
+    : TicketListDialog(parent),
       list_(sales),
       desk_(desk),
       settings_(settings),
@@ -40,78 +36,57 @@ HeldTicketsWindow::HeldTicketsWindow(data::Connection& sales, SaleDesk& desk,
     setWindowTitle("挂单列表");
     setFont(SongFont(16));
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName("Panel1");
-    Edit1 = new QLineEdit(Panel1);
-    Edit1->setObjectName("Edit1");
-    auto* top = new QHBoxLayout(Panel1);
-    top->setContentsMargins(4, 4, 4, 4);
-    top->addWidget(Edit1);
+    AddNumberPanel(PanelLook::Plain);
 
-    DBGrid1 = NewTable(this, "DBGrid1", {{"发票编号", 140}, {"合计", 72}, {"日期", 132}});
+    ticketGrid = NewTable(this, "ticketGrid", {{"发票编号", 140}, {"合计", 72}, {"日期", 132}});
     // Every key belongs to the number box; the list only shows which ticket is current.
-    MakeFollowingGrid(DBGrid1);
+    MakeFollowingGrid(ticketGrid);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(numberPanel);
+    layout->addWidget(ticketGrid, 1);
     resize(389, 238);
 
-    Edit1->installEventFilter(this);
-    connect(DBGrid1, &QTableWidget::cellClicked, this,
-            [this](int row, int) { RunGuarded([&] { DBGrid1CellClicked(row); }); });
+    numberField->installEventFilter(this);
+    connect(ticketGrid, &QTableWidget::cellClicked, this,
+            [this](int row, int) { RunGuarded([&] { TicketGridClicked(row); }); });
 
-    PlaceInCashierCorner();
-    FormCreate();
+    PlaceInCashierCorner(CashierCorner::BottomRight);
+    ListHeldTickets();
 }
 
-void HeldTicketsWindow::FormCreate() {
-    closeAllowed_ = false;
+void HeldTicketsWindow::ListHeldTickets() {
+    SetCloseAllowed(false);
     list_.OpenNewestFirst();
     ShowRows();
     if (list_.HasRows()) {
-        Edit1->setText(Q(list_.CurrentNumber()));
-        Edit1->selectAll();
+        numberField->setText(Q(list_.CurrentNumber()));
+        numberField->selectAll();
         Preview();
     }
 }
 
-void HeldTicketsWindow::PlaceInCashierCorner() {
-    QWidget* cashier = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-    if (cashier == nullptr)
-        return;
-    const QRect outer = cashier->frameGeometry();
-    const QSize own = frameGeometry().size();
-    move(outer.right() + 1 - own.width(), outer.bottom() + 1 - own.height());
-}
-
 void HeldTicketsWindow::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    TicketListDialog::showEvent(event);
     // The frame is known once shown; the corner is placed again with it.
-    PlaceInCashierCorner();
-    Edit1->setFocus();
-}
-
-void HeldTicketsWindow::done(int result) {
-    if (!closeAllowed_)
-        return;
-    QDialog::done(result);
+    PlaceInCashierCorner(CashierCorner::BottomRight);
+    numberField->setFocus();
 }
 
 bool HeldTicketsWindow::eventFilter(QObject* watched, QEvent* event) {
     return RunGuardedFilter([&] {
-        if (watched != Edit1)
-            return QDialog::eventFilter(watched, event);
+        if (watched != numberField)
+            return TicketListDialog::eventFilter(watched, event);
         if (event->type() == QEvent::KeyPress) {
             switch (static_cast<QKeyEvent*>(event)->key()) {
                 case Qt::Key_Escape:
-                    FormKeyEsc();
+                    BackToNewTicket();
                     return true;
                 case Qt::Key_Return:
                 case Qt::Key_Enter:
-                    Edit1KeyPress();
+                    RecallOrSearch();
                     return true;
                 case Qt::Key_Up:
                 case Qt::Key_Down:
@@ -126,7 +101,7 @@ bool HeldTicketsWindow::eventFilter(QObject* watched, QEvent* event) {
             if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
                 // A key held down moves once, when it is let go.
                 if (numberBoxKeys_.Released(*key))
-                    Edit1KeyUp(key->key());
+                    MoveByArrowKey(key->key());
                 return true;
             }
         }
@@ -138,19 +113,19 @@ void HeldTicketsWindow::keyPressEvent(QKeyEvent* event) {
     RunGuarded([&] {
         switch (event->key()) {
             case Qt::Key_Escape:
-                FormKeyEsc();
+                BackToNewTicket();
                 return;
             case Qt::Key_Return:
             case Qt::Key_Enter:
                 return;  // no default button here
             default:
-                QDialog::keyPressEvent(event);
+                TicketListDialog::keyPressEvent(event);
         }
     });
 }
 
-void HeldTicketsWindow::Edit1KeyPress() {
-    const std::string box = Edit1->text().toStdString();
+void HeldTicketsWindow::RecallOrSearch() {
+    const std::string box = numberField->text().toStdString();
     if (list_.CanRecall(box)) {
         Recall();
         return;
@@ -168,43 +143,33 @@ void HeldTicketsWindow::Edit1KeyPress() {
         Preview();
 }
 
-void HeldTicketsWindow::Edit1KeyUp(int key) {
-    bool moved = false;
-    try {
-        moved = key == Qt::Key_Down ? list_.MoveDown() : list_.MoveUp();
-    } catch (...) {
-        ShowCurrentRow();
-        throw;
-    }
+void HeldTicketsWindow::MoveByArrowKey(int key) {
+    const bool moved =
+        MoveCurrent([&] { return key == Qt::Key_Down ? list_.MoveDown() : list_.MoveUp(); },
+                    [&] { ShowCurrentRow(); });
     if (moved)
         ShowMovedTo();
 }
 
-void HeldTicketsWindow::DBGrid1CellClicked(int row) {
-    bool moved = false;
-    try {
-        moved = list_.MoveTo(row);
-    } catch (...) {
-        ShowCurrentRow();
-        throw;
-    }
+void HeldTicketsWindow::TicketGridClicked(int row) {
+    const bool moved = MoveCurrent([&] { return list_.MoveTo(row); }, [&] { ShowCurrentRow(); });
     if (moved)
         ShowMovedTo();
     else
         ShowCurrentRow();
-    Edit1->setFocus();
+    numberField->setFocus();
 }
 
 void HeldTicketsWindow::ShowMovedTo() {
     ShowCurrentRow();
-    Edit1->setText(Q(list_.CurrentNumber()));
-    Edit1->deselect();
-    Edit1->end(false);
+    numberField->setText(Q(list_.CurrentNumber()));
+    numberField->deselect();
+    numberField->end(false);
     Preview();
 }
 
-void HeldTicketsWindow::FormKeyEsc() {
-    closeAllowed_ = true;
+void HeldTicketsWindow::BackToNewTicket() {
+    SetCloseAllowed(true);
     SaleScreen& screen = desk_.Screen();
     screen.ticketNumber = newTicketNumber_;
     screen.Panel4 = Money().FormatYuan();
@@ -230,7 +195,7 @@ void HeldTicketsWindow::Recall() {
     ticket.RecalledFromHold = true;
     desk_.Screen().ticketNumber = list_.LinesNumber();
     desk_.Screen().Panel4 = recalled.total.FormatYuan();
-    closeAllowed_ = true;
+    SetCloseAllowed(true);
     redrawCashierWindow_();
     done(kResultYes);
 }
@@ -246,8 +211,8 @@ void HeldTicketsWindow::Preview() {
 }
 
 void HeldTicketsWindow::ShowRows() {
-    DBGrid1->clearContents();
-    DBGrid1->setRowCount(0);
+    ticketGrid->clearContents();
+    ticketGrid->setRowCount(0);
     markedRow_ = -1;
     ShowCurrentRow();
 }
@@ -255,34 +220,34 @@ void HeldTicketsWindow::ShowRows() {
 // Adds the rows the list has read since the grid was last filled.
 void HeldTicketsWindow::AddNewRows() {
     const auto& rows = list_.Rows();
-    const int shown = DBGrid1->rowCount();
-    DBGrid1->setRowCount(static_cast<int>(rows.size()));
+    const int shown = ticketGrid->rowCount();
+    ticketGrid->setRowCount(static_cast<int>(rows.size()));
     for (int r = shown; r < static_cast<int>(rows.size()); ++r) {
         const HeldTicketRow& row = rows[static_cast<std::size_t>(r)];
         auto* due = new QTableWidgetItem(Q(row.due.FormatYuan()));
         due->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        DBGrid1->setItem(r, 0, new QTableWidgetItem(Q(row.number)));
-        DBGrid1->setItem(r, 1, due);
-        DBGrid1->setItem(r, 2, new QTableWidgetItem(Q(row.heldAt.DisplayText())));
-        DBGrid1->setVerticalHeaderItem(r, new QTableWidgetItem(QString()));
+        ticketGrid->setItem(r, 0, new QTableWidgetItem(Q(row.number)));
+        ticketGrid->setItem(r, 1, due);
+        ticketGrid->setItem(r, 2, new QTableWidgetItem(Q(row.heldAt.DisplayText())));
+        ticketGrid->setVerticalHeaderItem(r, new QTableWidgetItem(QString()));
     }
 }
 
 void HeldTicketsWindow::ShowCurrentRow() {
     AddNewRows();
     const int current = list_.CurrentRow();
-    if (markedRow_ >= 0 && markedRow_ < DBGrid1->rowCount() && markedRow_ != current) {
-        DBGrid1->verticalHeaderItem(markedRow_)->setText(QString());
+    if (markedRow_ >= 0 && markedRow_ < ticketGrid->rowCount() && markedRow_ != current) {
+        ticketGrid->verticalHeaderItem(markedRow_)->setText(QString());
     }
     markedRow_ = current;
-    if (current < 0 || current >= DBGrid1->rowCount()) {
-        DBGrid1->clearSelection();
+    if (current < 0 || current >= ticketGrid->rowCount()) {
+        ticketGrid->clearSelection();
         return;
     }
-    DBGrid1->verticalHeaderItem(current)->setText(kCurrentRowMark);
-    DBGrid1->setCurrentCell(current, 0);
-    DBGrid1->selectRow(current);
-    DBGrid1->scrollToItem(DBGrid1->item(current, 0));
+    ticketGrid->verticalHeaderItem(current)->setText(kCurrentRowMark);
+    ticketGrid->setCurrentCell(current, 0);
+    ticketGrid->selectRow(current);
+    ticketGrid->scrollToItem(ticketGrid->item(current, 0));
 }
 
 }  // namespace pos

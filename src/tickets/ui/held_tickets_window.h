@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDialog>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -8,10 +7,9 @@
 #include "data/station_settings.h"
 #include "platform/ui/key_press_memory.h"
 #include "tickets/held_tickets.h"
+#include "tickets/ui/ticket_list_dialog.h"
 
-class QFrame;
 class QKeyEvent;
-class QLineEdit;
 class QTableWidget;
 
 namespace pos {
@@ -25,12 +23,9 @@ class SaleDesk;
 // through the desk, and makes it the current ticket on Enter. Shown modally;
 // it closes only by Esc (the cashier window back to a new empty ticket) or by
 // a recall (result 6).
-class HeldTicketsWindow : public QDialog {
+class HeldTicketsWindow : public TicketListDialog {
     Q_OBJECT
 public:
-    static constexpr int kResultYes = 6;
-    static constexpr int kResultCancel = 2;
-
     // Creation lists the held tickets and previews the newest at once.
     // newTicketNumber is the number of the ticket being entered, shown again on
     // Esc; redrawCashierWindow runs after every change to the desk.
@@ -38,13 +33,7 @@ public:
                       std::filesystem::path workDir, std::string newTicketNumber,
                       std::function<void()> redrawCashierWindow, QWidget* parent = nullptr);
 
-    bool CloseAllowed() const { return closeAllowed_; }
-    // Refused until Esc or a recall allowed it: the close box, Alt+F4.
-    void done(int result) override;
-
-    QFrame* Panel1;
-    QLineEdit* Edit1;
-    QTableWidget* DBGrid1;
+    QTableWidget* ticketGrid;
 
 protected:
     // The window sees keys before its controls do.
@@ -53,12 +42,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormCreate();
-    void PlaceInCashierCorner();
-    void Edit1KeyPress();
-    void Edit1KeyUp(int key);
-    void FormKeyEsc();
-    void DBGrid1CellClicked(int row);
+    void ListHeldTickets();
+    void RecallOrSearch();
+    void MoveByArrowKey(int key);
+    void BackToNewTicket();
+    void TicketGridClicked(int row);
     void Recall();
     void Preview();
     void ShowMovedTo();
@@ -72,7 +60,6 @@ private:
     std::filesystem::path workDir_;
     std::string newTicketNumber_;
     std::function<void()> redrawCashierWindow_;
-    bool closeAllowed_ = false;
     KeyPressMemory numberBoxKeys_;  // Up and Down move when let go
     int markedRow_ = -1;
 };

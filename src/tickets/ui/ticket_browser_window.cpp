@@ -1,8 +1,6 @@
 #include "tickets/ui/ticket_browser_window.h"
 
-#include <QAbstractTableModel>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -16,6 +14,7 @@
 #include "platform/ui/guarded_handler.h"
 #include "platform/ui/read_only_grid.h"
 #include "platform/ui/song_font.h"
+#include "tickets/ui/ticket_list_model.h"
 
 namespace pos {
 namespace {
@@ -23,8 +22,6 @@ namespace {
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
-
-const char* const kCurrentRowMark = "▶";
 
 // The keys the window acts on when they are released.
 enum ReleasedKey { kNone, kEsc, kEnter, kKeypadMinus };
@@ -54,247 +51,133 @@ QFrame* NewPanel(QWidget* parent, const char* name) {
 
 }  // namespace
 
-// The settled tickets for DBGrid1: as many rows as the list has read, and more
-// read when the grid is scrolled to its end.
-class TicketListModel : public QAbstractTableModel {
-public:
-    enum Column { kNumber, kDue, kTendered, kChange, kDate, kColumns };
-
-    TicketListModel(TicketBrowser& browser, QObject* parent)
-        : QAbstractTableModel(parent), browser_(browser), shown_(browser.ListedCount()) {}
-
-    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : shown_; }
-    int columnCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : kColumns;
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= shown_)
-            return {};
-        if (role == Qt::TextAlignmentRole) {
-            const bool amount = index.column() != kNumber && index.column() != kDate;
-            return static_cast<int>((amount ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        }
-        if (role != Qt::DisplayRole)
-            return {};
-        // Painting must not throw: a stored value that does not read shows blank.
-        try {
-            const ListedTicket t = browser_.ListedRow(index.row());
-            switch (index.column()) {
-                case kNumber:
-                    return Q(t.number);
-                case kDue:
-                    return Q(t.due.Format00());
-                case kTendered:
-                    return Q(t.tendered.Format00());
-                case kChange:
-                    return Q(t.change.Format00());
-                default:
-                    return Q(t.settledAt.StorageText());
-            }
-        } catch (...) {
-            return QString();
-        }
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (role != Qt::DisplayRole)
-            return {};
-        if (orientation == Qt::Vertical)
-            return section == markedRow_ ? QString(kCurrentRowMark) : QString();
-        static const char* const titles[kColumns] = {"发票编号", "应收", "实收", "找零", "日期"};
-        return section >= 0 && section < kColumns ? QString(titles[section]) : QString();
-    }
-
-    bool canFetchMore(const QModelIndex& parent) const override {
-        return !parent.isValid() && !browser_.ListComplete();
-    }
-    void fetchMore(const QModelIndex& parent) override {
-        if (parent.isValid())
-            return;
-        browser_.FetchMoreTickets();
-        Sync();
-    }
-
-    // Shows the rows the list has read since the last call.
-    void Sync() {
-        const int listed = browser_.ListedCount();
-        if (listed < shown_) {
-            Reset();
-        } else if (listed > shown_) {
-            beginInsertRows(QModelIndex(), shown_, listed - 1);
-            shown_ = listed;
-            endInsertRows();
-        }
-    }
-    // After the list was opened again or lost a row.
-    void Reset() {
-        beginResetModel();
-        shown_ = browser_.ListedCount();
-        markedRow_ = -1;
-        endResetModel();
-    }
-    void MarkCurrentRow(int row) {
-        const int before = markedRow_;
-        markedRow_ = row;
-        for (int r : {before, row}) {
-            if (r >= 0 && r < shown_)
-                emit headerDataChanged(Qt::Vertical, r, r);
-        }
-    }
-
-private:
-    TicketBrowser& browser_;
-    int shown_;
-    int markedRow_ = -1;
-};
-
 TicketBrowserWindow::TicketBrowserWindow(data::Connection& sales, const StationSettings& settings,
                                          std::filesystem::path workDir, QWidget* parent)
-    : QDialog(parent), browser_(sales), settings_(settings), workDir_(std::move(workDir)) {
+    : TicketListDialog(parent), browser_(sales), settings_(settings), workDir_(std::move(workDir)) {
     setObjectName("TicketBrowserWindow");
     setWindowTitle("单据浏览");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(SongFont(16));
 
-    Panel1 = NewPanel(this, "Panel1");
-    Edit1 = new QLineEdit(Panel1);
-    Edit1->setObjectName("Edit1");
-    auto* top = new QHBoxLayout(Panel1);
-    top->setContentsMargins(4, 4, 4, 4);
-    top->addWidget(Edit1);
+    AddNumberPanel(PanelLook::Raised);
 
-    Panel2 = NewPanel(this, "Panel2");
-    DBGrid1 = new QTableView(Panel2);
-    DBGrid1->setObjectName("DBGrid1");
+    ticketGridPanel = NewPanel(this, "ticketGridPanel");
+    ticketGrid = new QTableView(ticketGridPanel);
+    ticketGrid->setObjectName("ticketGrid");
     listModel_ = new TicketListModel(browser_, this);
-    DBGrid1->setModel(listModel_);
+    ticketGrid->setModel(listModel_);
     const int listWidths[] = {147, 99, 92, 93, 143};
     for (int c = 0; c < TicketListModel::kColumns; ++c)
-        DBGrid1->setColumnWidth(c, listWidths[c]);
+        ticketGrid->setColumnWidth(c, listWidths[c]);
     // Not in the Tab order: every key belongs to the number box, and the grid
     // only shows which ticket is current.
-    MakeFollowingGrid(DBGrid1);
-    auto* middle = new QVBoxLayout(Panel2);
+    MakeFollowingGrid(ticketGrid);
+    auto* middle = new QVBoxLayout(ticketGridPanel);
     middle->setContentsMargins(0, 0, 0, 0);
-    middle->addWidget(DBGrid1);
+    middle->addWidget(ticketGrid);
 
-    Panel3 = new QLabel("单据商品列表", this);
-    Panel3->setObjectName("Panel3");
-    Panel3->setAlignment(Qt::AlignCenter);
-    Panel3->setFrameShape(QFrame::Panel);
-    Panel3->setFrameShadow(QFrame::Raised);
+    linesCaption = new QLabel("单据商品列表", this);
+    linesCaption->setObjectName("linesCaption");
+    linesCaption->setAlignment(Qt::AlignCenter);
+    linesCaption->setFrameShape(QFrame::Panel);
+    linesCaption->setFrameShadow(QFrame::Raised);
 
-    Panel4 = NewPanel(this, "Panel4");
-    DBGrid2 = NewTable(Panel4, "DBGrid2",
-                       {{"序号", 40},
-                        {"商品编码", 145},
-                        {"品名", 191},
-                        {"单位", 37},
-                        {"单价", 52},
-                        {"数量", 52},
-                        {"金额", 93}});
-    MakeReadOnlyGrid(DBGrid2);
-    auto* bottom = new QVBoxLayout(Panel4);
+    linesGridPanel = NewPanel(this, "linesGridPanel");
+    linesGrid = NewTable(linesGridPanel, "linesGrid",
+                         {{"序号", 40},
+                          {"商品编码", 145},
+                          {"品名", 191},
+                          {"单位", 37},
+                          {"单价", 52},
+                          {"数量", 52},
+                          {"金额", 93}});
+    MakeReadOnlyGrid(linesGrid);
+    auto* bottom = new QVBoxLayout(linesGridPanel);
     bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->addWidget(DBGrid2);
+    bottom->addWidget(linesGrid);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    layout->addWidget(Panel2, 1);
-    layout->addWidget(Panel3);
-    layout->addWidget(Panel4, 1);
+    layout->addWidget(numberPanel);
+    layout->addWidget(ticketGridPanel, 1);
+    layout->addWidget(linesCaption);
+    layout->addWidget(linesGridPanel, 1);
     resize(621, 428);
 
-    for (QWidget* control : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(DBGrid1),
-                             static_cast<QWidget*>(DBGrid2)}) {
+    for (QWidget* control : {static_cast<QWidget*>(numberField), static_cast<QWidget*>(ticketGrid),
+                             static_cast<QWidget*>(linesGrid)}) {
         control->installEventFilter(this);
     }
-    connect(DBGrid1, &QTableView::clicked, this,
-            [this](const QModelIndex& index) { RunGuarded([&] { DBGrid1Clicked(index.row()); }); });
+    connect(ticketGrid, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        RunGuarded([&] { TicketGridClicked(index.row()); });
+    });
 
-    PlaceAtCashierBottomLeft();
-    FormCreate();
+    PlaceInCashierCorner(CashierCorner::BottomLeft);
+    ShowNewestTicket();
 }
 
 TicketBrowserWindow::~TicketBrowserWindow() = default;
 
-void TicketBrowserWindow::FormCreate() {
-    closeAllowed_ = false;
+void TicketBrowserWindow::ShowNewestTicket() {
+    SetCloseAllowed(false);
     ShowList();
-    Edit1->setText(Q(browser_.CurrentNumber()));
-}
-
-void TicketBrowserWindow::PlaceAtCashierBottomLeft() {
-    QWidget* cashier = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-    if (cashier == nullptr)
-        return;
-    const QRect outer = cashier->frameGeometry();
-    const QSize own = frameGeometry().size();
-    move(outer.left(), outer.bottom() + 1 - own.height());
+    numberField->setText(Q(browser_.CurrentNumber()));
 }
 
 void TicketBrowserWindow::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    TicketListDialog::showEvent(event);
     // The frame is known once shown; the place is taken again with it.
-    PlaceAtCashierBottomLeft();
-    Edit1->setFocus();
-    Edit1->selectAll();
-}
-
-void TicketBrowserWindow::done(int result) {
-    if (!closeAllowed_)
-        return;
-    QDialog::done(result);
+    PlaceInCashierCorner(CashierCorner::BottomLeft);
+    numberField->setFocus();
+    numberField->selectAll();
 }
 
 bool TicketBrowserWindow::eventFilter(QObject* watched, QEvent* event) {
     return RunGuardedFilter([&] {
         const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-        if (isKey && (watched == Edit1 || watched == DBGrid1 || watched == DBGrid2)) {
+        if (isKey && (watched == numberField || watched == ticketGrid || watched == linesGrid)) {
             auto* key = static_cast<QKeyEvent*>(event);
-            const bool inEdit1 = watched == Edit1;
-            if (event->type() == QEvent::KeyPress ? FormKeyDown(key, inEdit1)
-                                                  : FormKeyUp(key, inEdit1)) {
+            const bool inNumberField = watched == numberField;
+            if (event->type() == QEvent::KeyPress ? KeyPressed(key, inNumberField)
+                                                  : KeyReleased(key, inNumberField)) {
                 return true;
             }
         }
-        return QDialog::eventFilter(watched, event);
+        return TicketListDialog::eventFilter(watched, event);
     });
 }
 
 void TicketBrowserWindow::keyPressEvent(QKeyEvent* event) {
     RunGuarded([&] {
-        if (!FormKeyDown(event, false))
-            QDialog::keyPressEvent(event);
+        if (!KeyPressed(event, false))
+            TicketListDialog::keyPressEvent(event);
     });
 }
 
 void TicketBrowserWindow::keyReleaseEvent(QKeyEvent* event) {
     RunGuarded([&] {
-        if (!FormKeyUp(event, false))
-            QDialog::keyReleaseEvent(event);
+        if (!KeyReleased(event, false))
+            TicketListDialog::keyReleaseEvent(event);
     });
 }
 
-bool TicketBrowserWindow::FormKeyDown(QKeyEvent* key, bool inEdit1) {
+bool TicketBrowserWindow::KeyPressed(QKeyEvent* key, bool inNumberField) {
     const ReleasedKey released = ReleasedKeyOf(key);
     if (released != kNone) {
         // Acted on when let go; held down, it acts once.
         pressed_.Pressed(*key);
         return true;
     }
-    if (inEdit1 && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
-        Edit1KeyDown(key->key());
+    if (inNumberField && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
+        MoveByArrowKey(key->key());
         return true;
     }
     return false;
 }
 
-bool TicketBrowserWindow::FormKeyUp(QKeyEvent* key, bool inEdit1) {
+bool TicketBrowserWindow::KeyReleased(QKeyEvent* key, bool inNumberField) {
     const ReleasedKey released = ReleasedKeyOf(key);
     if (released != kNone) {
         if (!pressed_.Released(*key))
@@ -312,41 +195,37 @@ bool TicketBrowserWindow::FormKeyUp(QKeyEvent* key, bool inEdit1) {
         }
         return true;
     }
-    if (inEdit1 && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
-        Edit1KeyUp();
+    if (inNumberField && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
+        PutCursorAtNumberEnd();
         return true;
     }
     return false;
 }
 
-void TicketBrowserWindow::Edit1KeyDown(int key) {
-    bool moved = false;
-    try {
-        moved = key == Qt::Key_Down ? browser_.MoveDown() : browser_.MoveUp();
-    } catch (...) {
-        ShowMovedTo();
-        throw;
-    }
+void TicketBrowserWindow::MoveByArrowKey(int key) {
+    const bool moved =
+        MoveCurrent([&] { return key == Qt::Key_Down ? browser_.MoveDown() : browser_.MoveUp(); },
+                    [&] { ShowMovedTo(); });
     if (moved)
         ShowMovedTo();
 }
 
-void TicketBrowserWindow::Edit1KeyUp() {
-    Edit1->deselect();
-    Edit1->end(false);
+void TicketBrowserWindow::PutCursorAtNumberEnd() {
+    numberField->deselect();
+    numberField->end(false);
 }
 
 void TicketBrowserWindow::EscReleased() {
-    closeAllowed_ = true;
+    SetCloseAllowed(true);
     done(kResultCancel);
 }
 
 void TicketBrowserWindow::EnterReleased() {
-    const std::string box = Edit1->text().toStdString();
+    const std::string box = numberField->text().toStdString();
     if (browser_.IsReprintRequest(box)) {
         // A printer failure escapes from here: the window stays open.
         browser_.Reprint(settings_, workDir_);
-        closeAllowed_ = true;
+        SetCloseAllowed(true);
         done(kResultYes);
         return;
     }
@@ -361,7 +240,7 @@ void TicketBrowserWindow::EnterReleased() {
     // The full number, so the next Enter reprints it; with nothing found the
     // text typed stays.
     if (browser_.HasTickets())
-        Edit1->setText(Q(browser_.CurrentNumber()));
+        numberField->setText(Q(browser_.CurrentNumber()));
 }
 
 void TicketBrowserWindow::DeleteReleased() {
@@ -373,34 +252,28 @@ void TicketBrowserWindow::DeleteReleased() {
     } catch (...) {
         ShowList();
         if (browser_.CurrentNumber() != before)
-            Edit1->setText(Q(browser_.CurrentNumber()));
+            numberField->setText(Q(browser_.CurrentNumber()));
         throw;
     }
     ShowList();
     // Empty when no ticket remains.
-    Edit1->setText(Q(browser_.CurrentNumber()));
+    numberField->setText(Q(browser_.CurrentNumber()));
 }
 
-void TicketBrowserWindow::DBGrid1Clicked(int row) {
-    bool moved = false;
-    try {
-        moved = browser_.MoveTo(row);
-    } catch (...) {
-        ShowMovedTo();
-        throw;
-    }
+void TicketBrowserWindow::TicketGridClicked(int row) {
+    const bool moved = MoveCurrent([&] { return browser_.MoveTo(row); }, [&] { ShowMovedTo(); });
     if (moved)
         ShowMovedTo();
     else
         ShowCurrentRow();
-    Edit1->setFocus();
+    numberField->setFocus();
 }
 
 void TicketBrowserWindow::ShowMovedTo() {
     listModel_->Sync();
     ShowCurrentRow();
     ShowLines();
-    Edit1->setText(Q(browser_.CurrentNumber()));
+    numberField->setText(Q(browser_.CurrentNumber()));
 }
 
 void TicketBrowserWindow::ShowList() {
@@ -413,19 +286,19 @@ void TicketBrowserWindow::ShowCurrentRow() {
     const int row = browser_.CurrentRow();
     listModel_->MarkCurrentRow(row);
     if (row < 0 || row >= listModel_->rowCount(QModelIndex())) {
-        DBGrid1->clearSelection();
+        ticketGrid->clearSelection();
         return;
     }
     const QModelIndex index = listModel_->index(row, 0);
-    DBGrid1->selectionModel()->setCurrentIndex(
+    ticketGrid->selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    DBGrid1->scrollTo(index);
+    ticketGrid->scrollTo(index);
 }
 
 void TicketBrowserWindow::ShowLines() {
     const auto& lines = browser_.Lines();
-    DBGrid2->clearContents();
-    DBGrid2->setRowCount(static_cast<int>(lines.size()));
+    linesGrid->clearContents();
+    linesGrid->setRowCount(static_cast<int>(lines.size()));
     for (int r = 0; r < static_cast<int>(lines.size()); ++r) {
         const StoredTicketLine& line = lines[static_cast<std::size_t>(r)];
         const QString texts[] = {Q(line.lineNumber),
@@ -439,7 +312,7 @@ void TicketBrowserWindow::ShowLines() {
             auto* item = new QTableWidgetItem(texts[c]);
             if (c >= 4)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            DBGrid2->setItem(r, c, item);
+            linesGrid->setItem(r, c, item);
         }
     }
 }

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QDialog>
 #include <filesystem>
 
 #include "data/station_settings.h"
 #include "platform/ui/key_press_memory.h"
 #include "tickets/ticket_browser.h"
+#include "tickets/ui/ticket_list_dialog.h"
 
 class QFrame;
 class QKeyEvent;
 class QLabel;
-class QLineEdit;
 class QTableView;
 class QTableWidget;
 
@@ -26,29 +25,20 @@ class TicketListModel;
 // no confirmation). Shown modally over the cashier window; it closes only by
 // Esc or after a reprint. The ticket list is read as it is scrolled, so opening
 // costs the same however many tickets are stored.
-class TicketBrowserWindow : public QDialog {
+class TicketBrowserWindow : public TicketListDialog {
     Q_OBJECT
 public:
-    static constexpr int kResultYes = 6;
-    static constexpr int kResultCancel = 2;
-
     // Lists the tickets, newest first, with the newest one's lines; database
     // errors escape from here.
     TicketBrowserWindow(data::Connection& sales, const StationSettings& settings,
                         std::filesystem::path workDir, QWidget* parent = nullptr);
     ~TicketBrowserWindow() override;
 
-    bool CloseAllowed() const { return closeAllowed_; }
-    // Refused until Esc or a reprint allowed it: the close box, Alt+F4.
-    void done(int result) override;
-
-    QFrame* Panel1;
-    QLineEdit* Edit1;
-    QFrame* Panel2;
-    QTableView* DBGrid1;
-    QLabel* Panel3;
-    QFrame* Panel4;
-    QTableWidget* DBGrid2;
+    QFrame* ticketGridPanel;
+    QTableView* ticketGrid;
+    QLabel* linesCaption;
+    QFrame* linesGridPanel;
+    QTableWidget* linesGrid;
 
 protected:
     // The window sees keys before its controls do.
@@ -58,16 +48,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormCreate();
-    void PlaceAtCashierBottomLeft();
-    bool FormKeyDown(QKeyEvent* key, bool inEdit1);
-    bool FormKeyUp(QKeyEvent* key, bool inEdit1);
-    void Edit1KeyDown(int key);
-    void Edit1KeyUp();
+    void ShowNewestTicket();
+    bool KeyPressed(QKeyEvent* key, bool inNumberField);
+    bool KeyReleased(QKeyEvent* key, bool inNumberField);
+    void MoveByArrowKey(int key);
+    void PutCursorAtNumberEnd();
     void EnterReleased();
     void DeleteReleased();
     void EscReleased();
-    void DBGrid1Clicked(int row);
+    void TicketGridClicked(int row);
     void ShowMovedTo();
     void ShowList();
     void ShowCurrentRow();
@@ -77,7 +66,6 @@ private:
     const StationSettings& settings_;
     std::filesystem::path workDir_;
     TicketListModel* listModel_ = nullptr;
-    bool closeAllowed_ = false;
     KeyPressMemory pressed_;  // a release acts only on its own press
 };
 

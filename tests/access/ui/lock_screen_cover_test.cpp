@@ -51,10 +51,10 @@ TEST(LockScreenCover, CoversEveryScreenWholeWithThePointerHiddenAndThePictureOve
     }
     // The pointer is blank over every part of the cover, picture included.
     EXPECT_EQ(lock.cursor().shape(), Qt::BlankCursor);
-    EXPECT_EQ(lock.Image1->cursor().shape(), Qt::BlankCursor);
+    EXPECT_EQ(lock.pictureLabel->cursor().shape(), Qt::BlankCursor);
     // The picture is where the till was, at its size.
-    EXPECT_EQ(lock.Image1->mapToGlobal(QPoint(0, 0)), cashier.mapToGlobal(QPoint(0, 0)));
-    EXPECT_EQ(lock.Image1->size(), cashier.size());
+    EXPECT_EQ(lock.pictureLabel->mapToGlobal(QPoint(0, 0)), cashier.mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(lock.pictureLabel->size(), cashier.size());
     EXPECT_EQ(lock.Bitmap().size(), cashier.size());
 }
 

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,21 +15,16 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <climits>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "access/ui/lock_screen.h"
+#include "access/ui/lock_screen_fixture.h"
 #include "access/ui/login_window.h"
-#include "common/gbk.h"
-#include "data/ini_file.h"
 #include "platform/ui/qt_message_boxes.h"
 #include "platform/ui/station_application.h"
-#include "support/scripted_message_boxes.h"
-#include "support/station_folder_fixture.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/station_window_fixture.h"
 #include "support/ui/window_events.h"
@@ -39,87 +33,15 @@ namespace pos {
 namespace {
 
 using test::ClickIntoWindow;
+using test::LockScreenTest;
 using test::LogIn;
 using test::ModalScript;
 using test::PressIntoWindow;
 using test::TypeIntoWindow;
 
-const QRgb kBlue = qRgb(0, 0, 255);
-const QRgb kBlack = qRgb(0, 0, 0);
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-
-bool OnFrame(int x, int y, int w, int h, int inset) {
-    const bool inColumns = x >= inset && x <= w - 1 - inset;
-    const bool inRows = y >= inset && y <= h - 1 - inset;
-    return ((x == inset || x == w - 1 - inset) && inRows) ||
-           ((y == inset || y == h - 1 - inset) && inColumns);
-}
-
-bool OnAFrame(int x, int y, int w, int h) {
-    return OnFrame(x, y, w, h, 10) || OnFrame(x, y, w, h, 13);
-}
-
-// Where the text is: the box around every lit pixel that is not a frame pixel.
-struct TextBox {
-    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
-    int pixels = 0;
-};
-
-TextBox TextPixels(const QImage& image) {
-    TextBox box;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) == kBlack || OnAFrame(x, y, image.width(), image.height()))
-                continue;
-            ++box.pixels;
-            box.left = std::min(box.left, x);
-            box.right = std::max(box.right, x);
-            box.top = std::min(box.top, y);
-            box.bottom = std::max(box.bottom, y);
-        }
-    }
-    return box;
-}
-
-void ExpectFramesOnly(const QImage& image) {
-    int framePixels = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (OnAFrame(x, y, image.width(), image.height())) {
-                ASSERT_EQ(image.pixel(x, y), kBlue) << x << "," << y;
-                ++framePixels;
-            } else {
-                ASSERT_EQ(image.pixel(x, y), kBlack) << x << "," << y;
-            }
-        }
-    }
-    // Two one-pixel rectangles, 780 × 580 and 774 × 574.
-    EXPECT_EQ(framePixels, (2 * (780 + 580) - 4) + (2 * (774 + 574) - 4));
-}
-
 ModalScript::Action PressEnter() {
     return [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); };
 }
-
-class LockScreenTest : public ::testing::Test {
-protected:
-    LockScreenTest() {
-        cashier.resize(kWidth, kHeight);
-        cashier.show();
-    }
-
-    void SetShopName(const std::string& name) {
-        IniFile(FindSettingsFile(folder.Dir())).WriteString("Companyinfo", "Name", name);
-    }
-    std::unique_ptr<LockScreen> MakeLock() {
-        return std::make_unique<LockScreen>(folder.Sales(), boxes, folder.Dir(), &cashier);
-    }
-
-    test::StationFolder folder;
-    test::ScriptedMessageBoxes boxes;
-    QWidget cashier;
-};
 
 TEST_F(LockScreenTest, EveryWayOutButALoginIsRefused) {
     auto lock = MakeLock();
@@ -149,7 +71,7 @@ TEST_F(LockScreenTest, EveryWayOutButALoginIsRefused) {
         EXPECT_TRUE(lock->isVisible()) << "key " << k.key;
     }
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        QTest::mouseClick(lock->Image1, button);
+        QTest::mouseClick(lock->pictureLabel, button);
         QTest::mouseDClick(lock.get(), button);
     }
     EXPECT_FALSE(lock->close());
@@ -207,14 +129,14 @@ TEST_F(LockScreenTest, HoldsKeyboardAndPointerAndLendsThemOnlyToItsLoginWindow) 
                   locked.push_back(HoldersOf(*lock));
                   tryTheCashierWindow();
                   TypeIntoWindow(w, "a ");
-                  ClickIntoWindow(lock->Image1);
+                  ClickIntoWindow(lock->pictureLabel);
                   PressIntoWindow(w, Qt::Key_Return);
               })
         .Then("LoginWindow",
               [&](QWidget* w) {
                   lent.push_back(HoldersOf(*lock));
                   tryTheCashierWindow();
-                  ClickIntoWindow(static_cast<LoginWindow*>(w)->BitBtn2);  // 退出(&X)
+                  ClickIntoWindow(static_cast<LoginWindow*>(w)->exitButton);  // 退出(&X)
               })
         .Then("LockScreen",
               [&](QWidget* w) {
@@ -341,7 +263,7 @@ TEST_P(Unlocking, AnySuccessfulLoginUnlocksAndGivesBackPointerAndKeys) {
         EXPECT_NE(grabbedDuringLogin, lock.get());
         EXPECT_TRUE(lock->Unlocked());
         EXPECT_FALSE(lock->ProgramMustEnd());
-        EXPECT_FALSE(lock->Timer1->isActive());
+        EXPECT_FALSE(lock->pictureTimer->isActive());
         // Only the login window was opened: an administrator gets no console here.
         EXPECT_EQ(script.Seen(), (std::vector<std::string>{"LockScreen", "LoginWindow"}));
         EXPECT_TRUE(boxes.Shown().empty());
@@ -377,8 +299,8 @@ TEST_F(LockScreenTest, LeavingTheLoginWindowKeepsTheStationLocked) {
         .Then("LoginWindow",
               [](QWidget* w) {
                   auto* login = static_cast<LoginWindow*>(w);
-                  test::TypeAndEnter(login->Edit1, "0000");
-                  login->BitBtn2->click();  // 退出(&X)
+                  test::TypeAndEnter(login->passwordField, "0000");
+                  login->exitButton->click();  // 退出(&X)
               })
         .Then("LockScreen",
               [&](QWidget* w) {
@@ -421,10 +343,10 @@ TEST_F(LockScreenTest, APasswordTableThatCannotBeReadKeepsTheStationLocked) {
               [&](QWidget* w) {
                   auto* login = static_cast<LoginWindow*>(w);
                   rename("alter table Login rename to LoginAway");
-                  test::TypeAndEnter(login->Edit1, "1111");
+                  test::TypeAndEnter(login->passwordField, "1111");
                   loginStayedOpen = login->isVisible();
                   rename("alter table LoginAway rename to Login");
-                  login->BitBtn2->click();  // 退出(&X)
+                  login->exitButton->click();  // 退出(&X)
               })
         .Then("LockScreen",
               [&](QWidget* w) {
@@ -449,11 +371,11 @@ TEST_F(LockScreenTest, TheFifthFailedUnlockEndsTheProgramWithPointerAndKeysBack)
     script.Then("LockScreen", PressEnter()).Then("LoginWindow", [](QWidget* w) {
         auto* login = static_cast<LoginWindow*>(w);
         for (const char* typed : {"1", "2", "3", "4"})
-            test::TypeAndEnter(login->Edit1, typed);
+            test::TypeAndEnter(login->passwordField, typed);
         // The fifth failure is an unknown role: any mix counts.
-        login->ComboBox1->lineEdit()->selectAll();
-        test::TypeText(login->ComboBox1->lineEdit(), "店长");
-        test::TypeAndEnter(login->Edit1, "1111");
+        login->roleBox->lineEdit()->selectAll();
+        test::TypeText(login->roleBox->lineEdit(), "店长");
+        test::TypeAndEnter(login->passwordField, "1111");
     });
 
     EXPECT_NE(lock->exec(), LockScreen::kResultYes);
@@ -465,152 +387,6 @@ TEST_F(LockScreenTest, TheFifthFailedUnlockEndsTheProgramWithPointerAndKeysBack)
     EXPECT_EQ(boxes.Shown()[3].text, "密码错误");
     EXPECT_EQ(boxes.Shown()[4].text, "没有此用户名!");
 }
-
-TEST_F(LockScreenTest, BannerFirstThenTheShopNameOnEveryOtherTick) {
-    auto lock = MakeLock();
-    EXPECT_EQ(lock->ShopName(), "恒远超市");
-    EXPECT_EQ(lock->Timer1->interval(), 2000);
-    EXPECT_TRUE(lock->Timer1->isActive());
-    lock->show();
-
-    struct Expected {
-        const char* text;
-        bool phase;
-        int left;  // where centring in half-width cells puts the text
-    };
-    // h = 75 pixels at 56 points; y = (600 - 75) / 2 = 262.
-    const Expected pictures[] = {
-        {"恒远软件POS", true, (kWidth - 11 * 75 / 2) / 2},
-        {"恒远超市", false, (kWidth - 8 * 75 / 2) / 2},
-        {"恒远软件POS", true, (kWidth - 11 * 75 / 2) / 2},
-    };
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        if (i > 0)
-            lock->Timer1Timer();
-        EXPECT_EQ(lock->PictureText(), pictures[i].text);
-        EXPECT_EQ(lock->LockPhase(), pictures[i].phase);
-        EXPECT_EQ(lock->PicturePoints(), 56);
-        EXPECT_EQ(lock->PictureFont().pixelSize(), 75);
-        const QImage image = lock->Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
-        for (QPoint corner : {QPoint(10, 10), QPoint(789, 589), QPoint(13, 13), QPoint(786, 586),
-                              QPoint(400, 10), QPoint(13, 300)})
-            EXPECT_EQ(image.pixel(corner), kBlue) << corner.x() << "," << corner.y();
-        for (QPoint gap :
-             {QPoint(9, 9), QPoint(11, 11), QPoint(12, 12), QPoint(14, 14), QPoint(790, 590)})
-            EXPECT_EQ(image.pixel(gap), kBlack) << gap.x() << "," << gap.y();
-        // The glyphs lie in the text cell whose top-left corner is (left, 262),
-        // give or take their side bearings.
-        TextBox text = TextPixels(image);
-        ASSERT_GT(text.pixels, 0);
-        EXPECT_GE(text.left, pictures[i].left - 4);
-        EXPECT_LE(text.left, pictures[i].left + 6);
-        EXPECT_GE(text.top, 262);
-        EXPECT_LE(text.bottom, 262 + QFontMetrics(lock->PictureFont()).height());
-    }
-}
-
-TEST_F(LockScreenTest, TheNameIsReadWhenTheLockScreenIsCreated) {
-    SetShopName("旧店名");
-    auto first = MakeLock();
-    SetShopName("新店名");
-    EXPECT_EQ(first->ShopName(), "旧店名");
-    EXPECT_EQ(MakeLock()->ShopName(), "新店名");
-}
-
-class LongShopName : public LockScreenTest, public ::testing::WithParamInterface<std::string> {};
-
-TEST_P(LongShopName, IsDrawnSmallerAndNeverWiderThanTheWindow) {
-    const QString name = QString::fromStdString(GetParam());
-    SetShopName(GetParam());
-    auto lock = MakeLock();
-    lock->show();
-    lock->Timer1Timer();
-    ASSERT_EQ(lock->PictureText(), name);
-    const int cells = static_cast<int>(GbkLength(GetParam()));
-    ASSERT_EQ(cells, 60);
-    const int points = lock->PicturePoints();
-    const int h = lock->PictureFont().pixelSize();
-    EXPECT_LT(points, 56);
-    EXPECT_LE((cells + 1) * h / 2, kWidth);
-    const int advance = QFontMetrics(lock->PictureFont()).horizontalAdvance(name);
-    EXPECT_LE(advance, kWidth);
-    // Lowered one point at a time: a point more would not fit.
-    QFont larger = lock->PictureFont();
-    larger.setPixelSize(((points + 1) * 96 + 36) / 72);  // points at 96 pixels an inch
-    EXPECT_TRUE((cells + 1) * larger.pixelSize() / 2 > kWidth ||
-                QFontMetrics(larger).horizontalAdvance(name) > kWidth);
-    // The whole line is in the picture, not cut at its right edge.
-    TextBox text = TextPixels(lock->Bitmap());
-    EXPECT_GE(text.left, 0);
-    EXPECT_LT(text.right, kWidth);
-    EXPECT_GE(text.right - text.left + 1, advance - h);
-
-    // The banner is back at 56 points; the next name picture starts from 56 again.
-    lock->Timer1Timer();
-    EXPECT_EQ(lock->PicturePoints(), 56);
-    lock->Timer1Timer();
-    EXPECT_EQ(lock->PicturePoints(), points);
-}
-
-INSTANTIATE_TEST_SUITE_P(SixtyBytes, LongShopName,
-                         ::testing::Values(
-                             // 30 Chinese characters, two cells each.
-                             "恒远超市连锁有限公司人民路第一百八十八号分店生鲜食品百货综合",
-                             // Latin letters are drawn wider than half a cell by many faces.
-                             std::string(60, 'W'),
-                             "Hengyuan Supermarket 恒远超市 No.188 People's Road 人民路店!"));
-
-struct OddName {
-    const char* name;
-    std::function<void(const std::filesystem::path& dir)> prepare;
-    bool drawsText;
-};
-
-class OddShopName : public LockScreenTest, public ::testing::WithParamInterface<OddName> {};
-
-TEST_P(OddShopName, StillDrawsAndUnlocks) {
-    GetParam().prepare(folder.Dir());
-    auto lock = MakeLock();
-    ModalScript script;
-    script
-        .Then("LockScreen",
-              [&](QWidget* w) {
-                  lock->Timer1Timer();  // the name picture
-                  if (GetParam().drawsText) {
-                      EXPECT_GT(TextPixels(lock->Bitmap()).pixels, 0);
-                  } else {
-                      ExpectFramesOnly(lock->Bitmap());
-                  }
-                  lock->Timer1Timer();  // the banner again
-                  EXPECT_GT(TextPixels(lock->Bitmap()).pixels, 0);
-                  QTest::keyClick(w, Qt::Key_Return);
-              })
-        .Then("LoginWindow", LogIn("收银员", "1111"));
-    EXPECT_EQ(lock->exec(), LockScreen::kResultYes);
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-}
-
-void WriteName(const std::filesystem::path& dir, const std::string& name) {
-    IniFile(FindSettingsFile(dir)).WriteString("Companyinfo", "Name", name);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OddShopName,
-    ::testing::Values(
-        OddName{"Empty", [](const auto& dir) { WriteName(dir, ""); }, false},
-        OddName{"NoNameKey",
-                [](const auto& dir) {
-                    std::filesystem::remove(FindSettingsFile(dir));
-                    IniFile(FindSettingsFile(dir)).WriteString("Companyinfo", "Address", "x");
-                },
-                false},
-        OddName{"NoSettingsFile",
-                [](const auto& dir) { std::filesystem::remove(FindSettingsFile(dir)); }, false},
-        OddName{"NotInGbk", [](const auto& dir) { WriteName(dir, "超市😀ğ"); }, true}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 // Over the real cashier window with a ticket on it.
 class LockOverTheCashierWindow : public test::StationWindowTest {
 protected:

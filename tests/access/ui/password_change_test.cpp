@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "access/login_check.h"
-#include "access/password_scramble.h"
 #include "backoffice/ui/console_window.h"
+#include "common/password_scramble.h"
 #include "data/query.h"
 #include "data/station_settings.h"
 #include "support/scripted_message_boxes.h"
@@ -33,10 +33,10 @@ using test::TypeText;
 // Types the three fields and presses Enter, which is "确定(&Y)".
 ModalScript::Action Type(const QString& old, const QString& fresh, const QString& again) {
     return [=](QWidget* w) {
-        TypeText(Child<QLineEdit>(w, "Edit1"), old);
-        TypeText(Child<QLineEdit>(w, "Edit2"), fresh);
-        TypeText(Child<QLineEdit>(w, "Edit3"), again);
-        QTest::keyClick(Child<QLineEdit>(w, "Edit3"), Qt::Key_Return);
+        TypeText(Child<QLineEdit>(w, "oldPasswordField"), old);
+        TypeText(Child<QLineEdit>(w, "newPasswordField"), fresh);
+        TypeText(Child<QLineEdit>(w, "confirmPasswordField"), again);
+        QTest::keyClick(Child<QLineEdit>(w, "confirmPasswordField"), Qt::Key_Return);
     };
 }
 
@@ -86,13 +86,14 @@ protected:
 TEST_F(PasswordChangeTest, TheDialogHasItsCaptionFieldsAndButtons) {
     PasswordChangeWindow dialog(boxes);
     EXPECT_EQ(dialog.windowTitle(), "更改密码");
-    EXPECT_EQ(dialog.Label1->text(), "旧密码:");
-    EXPECT_EQ(dialog.Label2->text(), "新密码:");
-    EXPECT_EQ(dialog.Label3->text(), "确认密码:");
-    EXPECT_EQ(dialog.BitBtn1->text(), "确定(&Y)");
-    EXPECT_EQ(dialog.BitBtn2->text(), "取消(&C)");
-    EXPECT_TRUE(dialog.BitBtn1->isDefault());
-    for (QLineEdit* e : {dialog.Edit1, dialog.Edit2, dialog.Edit3})
+    EXPECT_EQ(dialog.oldPasswordLabel->text(), "旧密码:");
+    EXPECT_EQ(dialog.newPasswordLabel->text(), "新密码:");
+    EXPECT_EQ(dialog.confirmPasswordLabel->text(), "确认密码:");
+    EXPECT_EQ(dialog.okButton->text(), "确定(&Y)");
+    EXPECT_EQ(dialog.cancelButton->text(), "取消(&C)");
+    EXPECT_TRUE(dialog.okButton->isDefault());
+    for (QLineEdit* e :
+         {dialog.oldPasswordField, dialog.newPasswordField, dialog.confirmPasswordField})
         EXPECT_EQ(e->echoMode(), QLineEdit::Password);
 }
 
@@ -188,11 +189,11 @@ TEST_F(PasswordChangeTest, AMismatchIsToldInsideTheDialogWhichStaysAsTyped) {
         EXPECT_EQ(boxes.Shown().back().caption, "错误");
         EXPECT_EQ(boxes.Shown().back().buttons, BoxButtons::Ok);
         EXPECT_EQ(boxes.Shown().back().icon, BoxIcon::None);
-        EXPECT_EQ(Child<QLineEdit>(w, "Edit1")->text(), "1111");
-        EXPECT_EQ(Child<QLineEdit>(w, "Edit2")->text(), "2468");
-        EXPECT_EQ(Child<QLineEdit>(w, "Edit3")->text(), "2469");
+        EXPECT_EQ(Child<QLineEdit>(w, "oldPasswordField")->text(), "1111");
+        EXPECT_EQ(Child<QLineEdit>(w, "newPasswordField")->text(), "2468");
+        EXPECT_EQ(Child<QLineEdit>(w, "confirmPasswordField")->text(), "2469");
         // Corrected, it goes through.
-        QLineEdit* again = Child<QLineEdit>(w, "Edit3");
+        QLineEdit* again = Child<QLineEdit>(w, "confirmPasswordField");
         QTest::keyClick(again, Qt::Key_Backspace);
         TypeText(again, "8");
         QTest::keyClick(again, Qt::Key_Return);
@@ -220,9 +221,9 @@ TEST_P(PasswordCancelTest, ChangesNothingAndShowsNothing) {
     std::vector<std::string> before = StoredPasswords();
     ModalScript script;
     script.Then("PasswordChangeWindow", [this](QWidget* w) {
-        TypeText(Child<QLineEdit>(w, "Edit1"), "1111");
-        TypeText(Child<QLineEdit>(w, "Edit2"), "2468");
-        TypeText(Child<QLineEdit>(w, "Edit3"), "2468");
+        TypeText(Child<QLineEdit>(w, "oldPasswordField"), "1111");
+        TypeText(Child<QLineEdit>(w, "newPasswordField"), "2468");
+        TypeText(Child<QLineEdit>(w, "confirmPasswordField"), "2468");
         GetParam().take(w);
     });
     console->BitBtn2->click();
@@ -234,7 +235,9 @@ TEST_P(PasswordCancelTest, ChangesNothingAndShowsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     , PasswordCancelTest,
     ::testing::Values(CancelRoute{"CancelButton",
-                                  [](QWidget* w) { Child<QPushButton>(w, "BitBtn2")->click(); }},
+                                  [](QWidget* w) {
+                                      Child<QPushButton>(w, "cancelButton")->click();
+                                  }},
                       CancelRoute{"Esc", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }},
                       CancelRoute{"CloseBox", [](QWidget* w) { w->close(); }}),
     [](const auto& info) { return std::string(info.param.name); });

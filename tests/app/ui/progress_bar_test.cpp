@@ -46,8 +46,8 @@ std::vector<int> Range(int first, int last, std::vector<int> except = {}) {
 }
 
 TEST(SplashProgressBar, OnePercentDrawsTwoLinesAtThreeAndFour) {
-    SplashWindow logo;
-    GradientProgressBar& bar = *logo.HQProgressBar1;
+    SplashWindow splash;
+    GradientProgressBar& bar = *splash.progressBar;
     bar.SetPercent(1);
     QImage image = Grab(bar);
     ASSERT_EQ(image.size(), QSize(448, 11));
@@ -59,8 +59,8 @@ TEST(SplashProgressBar, OnePercentDrawsTwoLinesAtThreeAndFour) {
 }
 
 TEST(SplashProgressBar, AFullBarClimbsInGreenInsideATwoPixelMargin) {
-    SplashWindow logo;
-    GradientProgressBar& bar = *logo.HQProgressBar1;
+    SplashWindow splash;
+    GradientProgressBar& bar = *splash.progressBar;
     bar.SetPercent(100);
     QImage image = Grab(bar);
     EXPECT_EQ(LineCoordinates(image, kPale), Range(3, 444));
@@ -82,7 +82,7 @@ struct BarCase {
     const char* name;
     int width;
     bool smooth;
-    int itemLen;
+    int blockLength;
     int percent;
     std::vector<int> lines;  // columns holding a coloured line
     std::vector<int> gaps;   // columns inside the bar left in the background
@@ -96,9 +96,9 @@ TEST_P(HorizontalBar, DrawsItsLinesAndGaps) {
     bar.resize(c.width, 15);
     bar.SetColor(Qt::white);
     bar.SetFrameColor(Qt::white);
-    bar.SetDisplaypercent(false);
+    bar.SetShowsPercent(false);
     bar.SetSmooth(c.smooth);
-    bar.SetDrawItemLen(c.itemLen);
+    bar.SetBlockLength(c.blockLength);
     bar.SetPercent(c.percent);
     QImage image = Grab(bar);
     EXPECT_EQ(LineCoordinates(image, qRgb(255, 255, 255)), c.lines);
@@ -144,7 +144,7 @@ TEST(ProgressBar, UprightBarGrowsFromTheBottom) {
     bar.resize(15, 150);
     bar.SetColor(Qt::white);
     bar.SetFrameColor(Qt::white);
-    bar.SetDisplaypercent(false);
+    bar.SetShowsPercent(false);
     bar.SetOrientation(Qt::Vertical);
     bar.SetPercent(10);  // 146 × 10 / 100 = 14: lines for c = 3 … 14
     QImage image = Grab(bar);
@@ -176,7 +176,7 @@ TEST(ProgressBar, PercentTextSitsWhereTheFontHeightPutsIt) {
     EXPECT_GE(left, 64);
     EXPECT_LE(left, 67);
     EXPECT_GE(top, 2);
-    bar.SetDisplaypercent(false);
+    bar.SetShowsPercent(false);
     EXPECT_EQ(LineCoordinates(Grab(bar), qRgb(255, 255, 255)), std::vector<int>{});
 }
 
@@ -188,12 +188,12 @@ TEST(ProgressBar, DefaultsAsDesigned) {
     EXPECT_EQ(bar.Max(), 100u);
     EXPECT_EQ(bar.Step(), 1u);
     EXPECT_TRUE(bar.Smooth());
-    EXPECT_EQ(bar.DrawItemLen(), 15);
+    EXPECT_EQ(bar.BlockLength(), 15);
     EXPECT_EQ(bar.FrameColor(), QColor(128, 128, 0));
-    EXPECT_EQ(bar.InitColor().Initblue, 60);
-    EXPECT_EQ(bar.BoolInitcolor(), unsigned{BicBlue});
-    EXPECT_TRUE(bar.Displaypercent());
-    EXPECT_EQ(TinitColor{}.Initred, 255);  // on its own, every component is 255
+    EXPECT_EQ(bar.StartColor().blue, 60);
+    EXPECT_EQ(bar.GrowingComponents(), unsigned{kGrowBlue});
+    EXPECT_TRUE(bar.ShowsPercent());
+    EXPECT_EQ(GradientStartColor{}.red, 255);  // on its own, every component is 255
 }
 
 // Range arithmetic. Each row starts from a fresh bar with the given range.
@@ -282,12 +282,12 @@ TEST(ProgressBar, StepAndBlockLengthStayInTheirLimits) {
     EXPECT_EQ(bar.Step(), 100u);
     bar.SetMax(40);
     EXPECT_EQ(bar.Step(), 40u);
-    bar.SetDrawItemLen(7);
-    EXPECT_EQ(bar.DrawItemLen(), 7);
-    bar.SetDrawItemLen(0);
-    EXPECT_EQ(bar.DrawItemLen(), 15);
-    bar.SetDrawItemLen(300);
-    EXPECT_EQ(bar.DrawItemLen(), 255);
+    bar.SetBlockLength(7);
+    EXPECT_EQ(bar.BlockLength(), 7);
+    bar.SetBlockLength(0);
+    EXPECT_EQ(bar.BlockLength(), 15);
+    bar.SetBlockLength(300);
+    EXPECT_EQ(bar.BlockLength(), 255);
 }
 
 class PaintCounter : public QObject {
@@ -325,20 +325,20 @@ TEST(ProgressBar, RepaintsAtOnceOnlyWhenSomethingChanged) {
         {"new colour", [&] { bar.SetColor(Qt::red); }, true},
         {"same smoothness", [&] { bar.SetSmooth(true); }, false},
         {"blocks", [&] { bar.SetSmooth(false); }, true},
-        {"0 is the length already set", [&] { bar.SetDrawItemLen(0); }, false},
+        {"0 is the length already set", [&] { bar.SetBlockLength(0); }, false},
         {"new frame colour", [&] { bar.SetFrameColor(Qt::blue); }, true},
         {"new start colour",
          [&] {
-             bar.SetInitColor({1, 2, 3});
+             bar.SetStartColor({1, 2, 3});
          },
          true},
         {"same start colour",
          [&] {
-             bar.SetInitColor({1, 2, 3});
+             bar.SetStartColor({1, 2, 3});
          },
          false},
         {"upright", [&] { bar.SetOrientation(Qt::Vertical); }, true},
-        {"no text", [&] { bar.SetDisplaypercent(false); }, true},
+        {"no text", [&] { bar.SetShowsPercent(false); }, true},
     };
     for (const Step& step : steps) {
         const int before = counter.paints;

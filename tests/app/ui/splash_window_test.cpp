@@ -34,19 +34,19 @@ SplashWindow* OpenSplash() {
 }
 
 TEST(SplashWindowTest, PictureAndBarAreLaidOutAsDesigned) {
-    SplashWindow logo;
-    EXPECT_EQ(logo.size(), QSize(448, 290));
-    EXPECT_TRUE(logo.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(logo.HQProgressBar1->geometry(), QRect(0, 279, 448, 11));
-    EXPECT_EQ(logo.HQProgressBar1->Color(), QColor(150, 204, 129));
-    EXPECT_EQ(logo.HQProgressBar1->FrameColor(), QColor(150, 204, 129));
-    EXPECT_FALSE(logo.HQProgressBar1->Displaypercent());
-    EXPECT_EQ(logo.HQProgressBar1->font().pixelSize(), 11);
-    EXPECT_EQ(logo.Image1->pos(), QPoint(0, 0));
-    EXPECT_EQ(logo.Image1->width(), 448);
+    SplashWindow splash;
+    EXPECT_EQ(splash.size(), QSize(448, 290));
+    EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(splash.progressBar->geometry(), QRect(0, 279, 448, 11));
+    EXPECT_EQ(splash.progressBar->Color(), QColor(150, 204, 129));
+    EXPECT_EQ(splash.progressBar->FrameColor(), QColor(150, 204, 129));
+    EXPECT_FALSE(splash.progressBar->ShowsPercent());
+    EXPECT_EQ(splash.progressBar->font().pixelSize(), 11);
+    EXPECT_EQ(splash.artworkLabel->pos(), QPoint(0, 0));
+    EXPECT_EQ(splash.artworkLabel->width(), 448);
 
     // A real picture, larger than the window and shown unscaled.
-    QImage art = logo.Image1->pixmap().toImage();
+    QImage art = splash.artworkLabel->pixmap().toImage();
     EXPECT_EQ(art.size(), QSize(453, 293));
     std::set<QRgb> colours;
     for (int y = 0; y < art.height(); y += 3) {
@@ -74,11 +74,11 @@ TEST(SplashWindowTest, RunFillsTheBarThenHidesItThenCloses) {
         if (!window) {
             window = OpenSplash();
             ASSERT_NE(window, nullptr) << "the splash is not on the screen";
-            window->HQProgressBar1->installEventFilter(&counter);
+            window->progressBar->installEventFilter(&counter);
             centre = window->geometry().center();
         }
-        pauses.push_back({ms, window->HQProgressBar1->Percent(),
-                          window->HQProgressBar1->isVisible(), window->isVisible(), counter.paints,
+        pauses.push_back({ms, window->progressBar->Percent(), window->progressBar->isVisible(),
+                          window->isVisible(), counter.paints,
                           window->grab().toImage().pixel(100, 284)});
     });
 

@@ -14,11 +14,11 @@
 #include <functional>
 #include <set>
 
-#include "access/password_scramble.h"
 #include "access/ui/login_window.h"
 #include "app/startup_texts.h"
 #include "backoffice/ui/console_window.h"
 #include "common/number_text.h"
+#include "common/password_scramble.h"
 #include "data/ini_file.h"
 #include "data/query.h"
 #include "platform/receipt_layout.h"
@@ -234,9 +234,9 @@ TEST_F(StartupTest, FailuresBeforeAnAdministratorVisitStillCountAfterIt) {
               [](QWidget* w) {
                   // Back at the login window: the password is empty, the role kept.
                   auto* login = static_cast<LoginWindow*>(w);
-                  EXPECT_EQ(login->Edit1->text(), "");
+                  EXPECT_EQ(login->passwordField->text(), "");
                   EXPECT_EQ(login->Role(), "系统管理员");
-                  test::TypeAndEnter(login->Edit1, "1");
+                  test::TypeAndEnter(login->passwordField, "1");
               })
         .Then("LoginWindow", LogIn("收银员", "2"));
     EXPECT_FALSE(Form().FormCreate());
@@ -268,7 +268,7 @@ TEST_F(StartupTest, TheLoginWindowCannotBeClosedUntilTheUserLeaves) {
         w->close();
         QTest::keyClick(w, Qt::Key_Escape);
         EXPECT_TRUE(w->isVisible());
-        test::Child<QPushButton>(w, "BitBtn2")->click();  // 退出(&X)
+        test::Child<QPushButton>(w, "exitButton")->click();  // 退出(&X)
     });
     EXPECT_FALSE(Form().FormCreate());
     EXPECT_TRUE(boxes.Shown().empty());
@@ -282,9 +282,10 @@ TEST_F(StartupTest, EscInTheLoginWindowDoesNothingAfterABackOfficeVisit) {
         std::function<void(LoginWindow*)> press;
     };
     const EscRoute routes[] = {
-        {"password field", [](LoginWindow* l) { QTest::keyClick(l->Edit1, Qt::Key_Escape); }},
+        {"password field",
+         [](LoginWindow* l) { QTest::keyClick(l->passwordField, Qt::Key_Escape); }},
         {"role field",
-         [](LoginWindow* l) { QTest::keyClick(l->ComboBox1->lineEdit(), Qt::Key_Escape); }},
+         [](LoginWindow* l) { QTest::keyClick(l->roleBox->lineEdit(), Qt::Key_Escape); }},
         {"window", [](LoginWindow* l) { QTest::keyClick(l, Qt::Key_Escape); }},
         // As the window system delivers it: to whatever has the focus.
         {"window system",

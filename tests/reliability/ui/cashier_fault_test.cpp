@@ -168,19 +168,19 @@ public:
     // Recalls the newest held ticket with Enter in the held-ticket window.
     void Recall() {
         Menu('8', "HeldTicketsWindow", [](QWidget* w) {
-            QTest::keyClick(test::Child<QLineEdit>(w, "Edit1"), Qt::Key_Return);
+            QTest::keyClick(test::Child<QLineEdit>(w, "numberField"), Qt::Key_Return);
         });
     }
     // Enter on the newest ticket's number reprints it and closes the browser.
     void Reprint() {
         Menu('9', "TicketBrowserWindow", [](QWidget* w) {
-            QTest::keyClick(test::Child<QLineEdit>(w, "Edit1"), Qt::Key_Return);
+            QTest::keyClick(test::Child<QLineEdit>(w, "numberField"), Qt::Key_Return);
         });
     }
     // A window whose command failed stays open with nothing done; Esc leaves it.
     static ModalScript::Action EnterFailsThenEsc() {
         return [](QWidget* w) {
-            auto* box = test::Child<QLineEdit>(w, "Edit1");
+            auto* box = test::Child<QLineEdit>(w, "numberField");
             QTest::keyClick(box, Qt::Key_Return);
             EXPECT_TRUE(w->isVisible());
             QTest::keyClick(box, Qt::Key_Escape);
@@ -650,7 +650,7 @@ const BurstCase kSalesFileCases[] = {
      },
      [](CashierFault& t) {
          t.Menu('9', "TicketBrowserWindow", [](QWidget* w) {
-             auto* number = test::Child<QLineEdit>(w, "Edit1");
+             auto* number = test::Child<QLineEdit>(w, "numberField");
              const QString shown = number->text();
              QTest::keyClick(number, Qt::Key_Minus, Qt::KeypadModifier);
              EXPECT_TRUE(w->isVisible());
@@ -662,7 +662,7 @@ const BurstCase kSalesFileCases[] = {
      nullptr,
      [](CashierFault& t) {
          t.Menu('9', "TicketBrowserWindow", [](QWidget* w) {
-             auto* number = test::Child<QLineEdit>(w, "Edit1");
+             auto* number = test::Child<QLineEdit>(w, "numberField");
              QTest::keyClick(number, Qt::Key_Minus, Qt::KeypadModifier);
              EXPECT_EQ(number->text(), "") << "no ticket left";
              QTest::keyClick(number, Qt::Key_Escape);

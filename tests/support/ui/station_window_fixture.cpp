@@ -68,9 +68,9 @@ int StationWindowTest::Count(const std::string& table) {
 ModalScript::Action LogIn(const QString& role, const QString& password) {
     return [role, password](QWidget* w) {
         auto* login = static_cast<LoginWindow*>(w);
-        login->ComboBox1->lineEdit()->selectAll();
-        TypeText(login->ComboBox1->lineEdit(), role);
-        TypeAndEnter(login->Edit1, password);
+        login->roleBox->lineEdit()->selectAll();
+        TypeText(login->roleBox->lineEdit(), role);
+        TypeAndEnter(login->passwordField, password);
     };
 }
 

@@ -92,7 +92,7 @@ protected:
         script.Then("HeldTicketsWindow", [&](QWidget*) { steps(); });
         return window->exec();
     }
-    void Key(Qt::Key key) { QTest::keyClick(window->Edit1, key); }
+    void Key(Qt::Key key) { QTest::keyClick(window->numberField, key); }
     Drawn Now() const {
         Drawn d{desk.Screen().ticketNumber, desk.Screen().Panel4, {}};
         for (const auto& line : desk.Ticket().Lines())
@@ -100,7 +100,7 @@ protected:
         return d;
     }
     QString Cell(int row, int column) const {
-        const QTableWidgetItem* item = window->DBGrid1->item(row, column);
+        const QTableWidgetItem* item = window->ticketGrid->item(row, column);
         return item != nullptr ? item->text() : QString("<none>");
     }
     // The ticket itself, apart from the lines shown: nothing a preview may touch.
@@ -132,11 +132,11 @@ TEST_F(HeldTicketsWindowTest, LooksAsDesigned) {
     EXPECT_EQ(w.size(), QSize(389, 238));
     EXPECT_EQ(w.font().pixelSize(), 16);
     EXPECT_EQ(w.font().families().value(0), "宋体");
-    ASSERT_EQ(test::Child<QFrame>(&w, "Panel1"), w.Panel1);
-    ASSERT_EQ(test::Child<QLineEdit>(w.Panel1, "Edit1"), w.Edit1);
-    ASSERT_EQ(test::Child<QTableWidget>(&w, "DBGrid1"), w.DBGrid1);
+    ASSERT_EQ(test::Child<QFrame>(&w, "numberPanel"), w.numberPanel);
+    ASSERT_EQ(test::Child<QLineEdit>(w.numberPanel, "numberField"), w.numberField);
+    ASSERT_EQ(test::Child<QTableWidget>(&w, "ticketGrid"), w.ticketGrid);
 
-    QTableWidget* grid = w.DBGrid1;
+    QTableWidget* grid = w.ticketGrid;
     const QStringList titles{"发票编号", "合计", "日期"};
     const int widths[] = {140, 72, 132};
     ASSERT_EQ(grid->columnCount(), 3);
@@ -151,11 +151,11 @@ TEST_F(HeldTicketsWindowTest, LooksAsDesigned) {
 
 TEST_F(HeldTicketsWindowTest, WithNothingHeldTheListIsEmptyAndTheCashierWindowUntouched) {
     int result = Run([&] {
-        EXPECT_EQ(window->DBGrid1->rowCount(), 0);
-        EXPECT_TRUE(window->Edit1->text().isEmpty());
+        EXPECT_EQ(window->ticketGrid->rowCount(), 0);
+        EXPECT_TRUE(window->numberField->text().isEmpty());
         Key(Qt::Key_Return);
         Key(Qt::Key_Down);
-        EXPECT_EQ(window->DBGrid1->rowCount(), 0);
+        EXPECT_EQ(window->ticketGrid->rowCount(), 0);
         EXPECT_TRUE(drawn.empty());
         EXPECT_EQ(Now(), kNewTicket);
         Key(Qt::Key_Escape);
@@ -169,13 +169,13 @@ TEST_F(HeldTicketsWindowTest, TheNewestIsListedFirstAndPreviewedAtOnce) {
     HoldThree();
     Open();
     EXPECT_EQ(drawn, std::vector<Drawn>{kPreviewOf10});
-    ASSERT_EQ(window->DBGrid1->rowCount(), 3);
+    ASSERT_EQ(window->ticketGrid->rowCount(), 3);
     EXPECT_EQ(Cell(0, 0), "A0000000000010");
     EXPECT_EQ(Cell(0, 1), "￥20.73");
     EXPECT_EQ(Cell(0, 2), "2026-03-31 09:30:00");
     EXPECT_EQ(Cell(1, 0), "A0000000000007");
     EXPECT_EQ(Cell(2, 0), "A0000000000003");
-    EXPECT_EQ(window->DBGrid1->currentRow(), 0);
+    EXPECT_EQ(window->ticketGrid->currentRow(), 0);
     const TicketLine& first = desk.Ticket().Lines().at(0);
     EXPECT_EQ(first.unitPrice, "￥12.50");
     EXPECT_EQ(first.quantity, "1.5");
@@ -184,9 +184,9 @@ TEST_F(HeldTicketsWindowTest, TheNewestIsListedFirstAndPreviewedAtOnce) {
     ExpectTicketNotRecalled();
 
     Run([&] {
-        EXPECT_EQ(QApplication::focusWidget(), window->Edit1);
-        EXPECT_EQ(window->Edit1->text(), "A0000000000010");
-        EXPECT_EQ(window->Edit1->selectedText(), "A0000000000010");
+        EXPECT_EQ(QApplication::focusWidget(), window->numberField);
+        EXPECT_EQ(window->numberField->text(), "A0000000000010");
+        EXPECT_EQ(window->numberField->selectedText(), "A0000000000010");
         Key(Qt::Key_Escape);
     });
 }
@@ -196,16 +196,16 @@ TEST_F(HeldTicketsWindowTest, DownAndUpPreviewTheNextTicketAndStopAtTheEnds) {
     int result = Run([&] {
         Key(Qt::Key_Down);
         EXPECT_EQ(Now(), kPreviewOf07);
-        EXPECT_EQ(window->Edit1->text(), "A0000000000007");
-        EXPECT_FALSE(window->Edit1->hasSelectedText());
-        EXPECT_EQ(window->Edit1->cursorPosition(), 14);
-        EXPECT_EQ(window->DBGrid1->currentRow(), 1);
+        EXPECT_EQ(window->numberField->text(), "A0000000000007");
+        EXPECT_FALSE(window->numberField->hasSelectedText());
+        EXPECT_EQ(window->numberField->cursorPosition(), 14);
+        EXPECT_EQ(window->ticketGrid->currentRow(), 1);
         Key(Qt::Key_Down);
         Key(Qt::Key_Down);  // the last row stays
         EXPECT_EQ(Now(), kPreviewOf03);
         Key(Qt::Key_Up);
         EXPECT_EQ(Now(), kPreviewOf07);
-        EXPECT_EQ(window->DBGrid1->currentRow(), 1);
+        EXPECT_EQ(window->ticketGrid->currentRow(), 1);
         Key(Qt::Key_Escape);
     });
     EXPECT_EQ(result, HeldTicketsWindow::kResultCancel);
@@ -219,13 +219,13 @@ TEST_F(HeldTicketsWindowTest, AnArrowLetGoWithoutItsPressHereMovesNothing) {
     // only the release reaches the number field.
     HoldThree();
     int result = Run([&] {
-        QTest::keyRelease(window->Edit1, Qt::Key_Down);
-        QTest::keyRelease(window->Edit1, Qt::Key_Up);
+        QTest::keyRelease(window->numberField, Qt::Key_Down);
+        QTest::keyRelease(window->numberField, Qt::Key_Up);
         EXPECT_EQ(Now(), kPreviewOf10);
-        EXPECT_EQ(window->DBGrid1->currentRow(), 0);
+        EXPECT_EQ(window->ticketGrid->currentRow(), 0);
         Key(Qt::Key_Down);  // a whole key still moves, once
-        QTest::keyRelease(window->Edit1, Qt::Key_Down);
-        EXPECT_EQ(window->DBGrid1->currentRow(), 1);
+        QTest::keyRelease(window->numberField, Qt::Key_Down);
+        EXPECT_EQ(window->ticketGrid->currentRow(), 1);
         Key(Qt::Key_Escape);
     });
     EXPECT_EQ(result, HeldTicketsWindow::kResultCancel);
@@ -235,22 +235,22 @@ TEST_F(HeldTicketsWindowTest, AnArrowLetGoWithoutItsPressHereMovesNothing) {
 TEST_F(HeldTicketsWindowTest, PartOfANumberFiltersAndOnlyTheWholeNumberRecalls) {
     HoldThree();
     int result = Run([&] {
-        test::TypeText(window->Edit1, "0007");
+        test::TypeText(window->numberField, "0007");
         Key(Qt::Key_Return);
-        ASSERT_EQ(window->DBGrid1->rowCount(), 1);
+        ASSERT_EQ(window->ticketGrid->rowCount(), 1);
         EXPECT_EQ(Cell(0, 0), "A0000000000007");
         EXPECT_EQ(Now(), kPreviewOf07);
-        EXPECT_EQ(window->Edit1->text(), "0007");
+        EXPECT_EQ(window->numberField->text(), "0007");
         Key(Qt::Key_Return);  // still only part of the number
         EXPECT_TRUE(window->isVisible());
         ExpectTicketNotRecalled();
 
-        test::TypeAndEnter(window->Edit1, "9999");  // nothing: the preview stays
-        EXPECT_EQ(window->DBGrid1->rowCount(), 0);
+        test::TypeAndEnter(window->numberField, "9999");  // nothing: the preview stays
+        EXPECT_EQ(window->ticketGrid->rowCount(), 0);
         EXPECT_EQ(Now(), kPreviewOf07);
 
-        test::TypeAndEnter(window->Edit1, "0007");
-        window->Edit1->setText("A0000000000007");
+        test::TypeAndEnter(window->numberField, "0007");
+        window->numberField->setText("A0000000000007");
         Key(Qt::Key_Return);
     });
     EXPECT_EQ(result, HeldTicketsWindow::kResultYes);
@@ -262,11 +262,11 @@ TEST_F(HeldTicketsWindowTest, PartOfANumberFiltersAndOnlyTheWholeNumberRecalls) 
 TEST_F(HeldTicketsWindowTest, AClickedRowIsPreviewedLikeAnArrowMove) {
     HoldThree();
     Run([&] {
-        QTableWidget* grid = window->DBGrid1;
+        QTableWidget* grid = window->ticketGrid;
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualItemRect(grid->item(2, 0)).center());
         EXPECT_EQ(Now(), kPreviewOf03);
-        EXPECT_EQ(window->Edit1->text(), "A0000000000003");
+        EXPECT_EQ(window->numberField->text(), "A0000000000003");
         Key(Qt::Key_Return);
     });
     EXPECT_EQ(desk.Ticket().TicketTotal, M("3.00"));

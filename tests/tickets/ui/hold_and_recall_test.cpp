@@ -67,7 +67,7 @@ TEST_F(HoldAndRecallTest, AHeldTicketIsSettledUnderItsNumberLeavingAGap) {
     ModalScript script;
     script.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '8'); })
         .Then("HeldTicketsWindow", [](QWidget* w) {
-            auto* box = test::Child<QLineEdit>(w, "Edit1");
+            auto* box = test::Child<QLineEdit>(w, "numberField");
             EXPECT_EQ(box->text(), "0000000000001");  // the newest held ticket
             QTest::keyClick(box, Qt::Key_Return);
         });
@@ -92,7 +92,7 @@ TEST_F(HoldAndRecallTest, AClearedRecalledTicketStaysHeldAndLendsNoNumberToTheNe
     ModalScript recall;
     recall.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '8'); })
         .Then("HeldTicketsWindow", [](QWidget* w) {
-            QTest::keyClick(test::Child<QLineEdit>(w, "Edit1"), Qt::Key_Return);
+            QTest::keyClick(test::Child<QLineEdit>(w, "numberField"), Qt::Key_Return);
         });
     QTest::keyClick(code, '.');
     ASSERT_EQ(Form().Label12->text(), "0000000000001");
@@ -109,7 +109,7 @@ TEST_F(HoldAndRecallTest, AClearedRecalledTicketStaysHeldAndLendsNoNumberToTheNe
     ModalScript again;
     again.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '8'); })
         .Then("HeldTicketsWindow", [](QWidget* w) {
-            auto* box = test::Child<QLineEdit>(w, "Edit1");
+            auto* box = test::Child<QLineEdit>(w, "numberField");
             EXPECT_EQ(box->text(), "0000000000001");
             QTest::keyClick(box, Qt::Key_Return);
         });
@@ -138,7 +138,7 @@ TEST_F(HoldAndRecallTest, TheBrowserOpensOnlyWithAnEmptyTicketAndReprintsTheNewe
     ModalScript script;
     script.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '9'); })
         .Then("TicketBrowserWindow", [](QWidget* w) {
-            auto* box = test::Child<QLineEdit>(w, "Edit1");
+            auto* box = test::Child<QLineEdit>(w, "numberField");
             EXPECT_EQ(box->text(), "0000000000001");
             QTest::keyClick(box, Qt::Key_Return);  // reprints and closes
         });

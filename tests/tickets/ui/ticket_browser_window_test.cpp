@@ -102,19 +102,19 @@ protected:
         return window->exec();
     }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(window->Edit1, key, modifiers);
+        QTest::keyClick(window->numberField, key, modifiers);
     }
     void KeypadMinus() { Key(Qt::Key_Minus, Qt::KeypadModifier); }
     QString ListCell(int row, int column) const {
-        return window->DBGrid1->model()->index(row, column).data().toString();
+        return window->ticketGrid->model()->index(row, column).data().toString();
     }
-    int ListRows() const { return window->DBGrid1->model()->rowCount(); }
-    int GridCurrentRow() const { return window->DBGrid1->currentIndex().row(); }
+    int ListRows() const { return window->ticketGrid->model()->rowCount(); }
+    int GridCurrentRow() const { return window->ticketGrid->currentIndex().row(); }
     QString LineCell(int row, int column) const {
-        const QTableWidgetItem* item = window->DBGrid2->item(row, column);
+        const QTableWidgetItem* item = window->linesGrid->item(row, column);
         return item != nullptr ? item->text() : QString("<none>");
     }
-    std::string Edit1Text() const { return window->Edit1->text().toStdString(); }
+    std::string NumberText() const { return window->numberField->text().toStdString(); }
 
     test::StationFolder folder;
     test::ScriptedMessageBoxes boxes;
@@ -132,14 +132,14 @@ TEST_F(TicketBrowserWindowTest, LooksAsDesigned) {
               (QStringList{"宋体", "SimSun", "WenQuanYi Zen Hei", "Noto Sans CJK SC"}));
     EXPECT_FALSE(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(w.windowFlags() & Qt::WindowSystemMenuHint);
-    ASSERT_EQ(test::Child<QFrame>(&w, "Panel1"), w.Panel1);
-    ASSERT_EQ(test::Child<QLineEdit>(w.Panel1, "Edit1"), w.Edit1);
-    ASSERT_EQ(test::Child<QFrame>(&w, "Panel2"), w.Panel2);
-    ASSERT_EQ(test::Child<QTableView>(w.Panel2, "DBGrid1"), w.DBGrid1);
-    ASSERT_EQ(test::Child<QLabel>(&w, "Panel3"), w.Panel3);
-    EXPECT_EQ(w.Panel3->text(), "单据商品列表");
-    ASSERT_EQ(test::Child<QFrame>(&w, "Panel4"), w.Panel4);
-    ASSERT_EQ(test::Child<QTableWidget>(w.Panel4, "DBGrid2"), w.DBGrid2);
+    ASSERT_EQ(test::Child<QFrame>(&w, "numberPanel"), w.numberPanel);
+    ASSERT_EQ(test::Child<QLineEdit>(w.numberPanel, "numberField"), w.numberField);
+    ASSERT_EQ(test::Child<QFrame>(&w, "ticketGridPanel"), w.ticketGridPanel);
+    ASSERT_EQ(test::Child<QTableView>(w.ticketGridPanel, "ticketGrid"), w.ticketGrid);
+    ASSERT_EQ(test::Child<QLabel>(&w, "linesCaption"), w.linesCaption);
+    EXPECT_EQ(w.linesCaption->text(), "单据商品列表");
+    ASSERT_EQ(test::Child<QFrame>(&w, "linesGridPanel"), w.linesGridPanel);
+    ASSERT_EQ(test::Child<QTableWidget>(w.linesGridPanel, "linesGrid"), w.linesGrid);
 
     struct Column {
         const char* title;
@@ -147,26 +147,26 @@ TEST_F(TicketBrowserWindowTest, LooksAsDesigned) {
     };
     const Column list[] = {
         {"发票编号", 147}, {"应收", 99}, {"实收", 92}, {"找零", 93}, {"日期", 143}};
-    ASSERT_EQ(w.DBGrid1->model()->columnCount(), 5);
+    ASSERT_EQ(w.ticketGrid->model()->columnCount(), 5);
     for (int c = 0; c < 5; ++c) {
-        EXPECT_EQ(w.DBGrid1->model()->headerData(c, Qt::Horizontal).toString(), list[c].title);
-        EXPECT_EQ(w.DBGrid1->columnWidth(c), list[c].width);
+        EXPECT_EQ(w.ticketGrid->model()->headerData(c, Qt::Horizontal).toString(), list[c].title);
+        EXPECT_EQ(w.ticketGrid->columnWidth(c), list[c].width);
     }
     const Column lines[] = {{"序号", -1}, {"商品编码", 145}, {"品名", 191}, {"单位", 37},
                             {"单价", 52}, {"数量", 52},      {"金额", 93}};
-    ASSERT_EQ(w.DBGrid2->columnCount(), 7);
+    ASSERT_EQ(w.linesGrid->columnCount(), 7);
     for (int c = 0; c < 7; ++c) {
-        EXPECT_EQ(w.DBGrid2->horizontalHeaderItem(c)->text(), lines[c].title);
+        EXPECT_EQ(w.linesGrid->horizontalHeaderItem(c)->text(), lines[c].title);
         if (lines[c].width > 0) {
-            EXPECT_EQ(w.DBGrid2->columnWidth(c), lines[c].width);
+            EXPECT_EQ(w.linesGrid->columnWidth(c), lines[c].width);
         }
     }
-    for (QAbstractItemView* grid :
-         {static_cast<QAbstractItemView*>(w.DBGrid1), static_cast<QAbstractItemView*>(w.DBGrid2)}) {
+    for (QAbstractItemView* grid : {static_cast<QAbstractItemView*>(w.ticketGrid),
+                                    static_cast<QAbstractItemView*>(w.linesGrid)}) {
         EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectRows);
         EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     }
-    EXPECT_FALSE(w.DBGrid1->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(w.ticketGrid->focusPolicy() & Qt::TabFocus);
 }
 
 TEST_F(TicketBrowserWindowTest, SitsOnTheBottomLeftCornerOfTheCashierWindow) {
@@ -185,8 +185,8 @@ TEST_F(TicketBrowserWindowTest, SitsOnTheBottomLeftCornerOfTheCashierWindow) {
 TEST_F(TicketBrowserWindowTest, OpensOnTheNewestTicketWithItsStoredValues) {
     StoreThree();
     Run([&] {
-        EXPECT_EQ(QApplication::focusWidget(), window->Edit1);
-        EXPECT_EQ(Edit1Text(), "A0000000000010");
+        EXPECT_EQ(QApplication::focusWidget(), window->numberField);
+        EXPECT_EQ(NumberText(), "A0000000000010");
         ASSERT_EQ(ListRows(), 3);
         EXPECT_EQ(ListCell(0, 0), "A0000000000010");
         EXPECT_EQ(ListCell(0, 1), "62.50");
@@ -196,7 +196,7 @@ TEST_F(TicketBrowserWindowTest, OpensOnTheNewestTicketWithItsStoredValues) {
         EXPECT_EQ(ListCell(1, 0), "A0000000000007");
         EXPECT_EQ(ListCell(2, 0), "A0000000000003");
         EXPECT_EQ(GridCurrentRow(), 0);
-        ASSERT_EQ(window->DBGrid2->rowCount(), 2);
+        ASSERT_EQ(window->linesGrid->rowCount(), 2);
         const QStringList line{"1", "G1", "可口可乐", "瓶", "12.50", "2.5", "31.25"};
         for (int c = 0; c < 7; ++c)
             EXPECT_EQ(LineCell(0, c), line[c]) << c;
@@ -217,23 +217,23 @@ TEST_F(TicketBrowserWindowTest, EnterOnTheShownNumberReprintsAndCloses) {
 TEST_F(TicketBrowserWindowTest, DownAndUpMoveOnKeyDownAndLeaveTheCaretAtTheEnd) {
     StoreThree();
     int result = Run([&] {
-        QTest::keyPress(window->Edit1, Qt::Key_Down);
-        EXPECT_EQ(Edit1Text(), "A0000000000007");  // moved before the key is let go
-        window->Edit1->setSelection(0, 4);
-        QTest::keyRelease(window->Edit1, Qt::Key_Down);
-        EXPECT_FALSE(window->Edit1->hasSelectedText());
-        EXPECT_EQ(window->Edit1->cursorPosition(), 14);
+        QTest::keyPress(window->numberField, Qt::Key_Down);
+        EXPECT_EQ(NumberText(), "A0000000000007");  // moved before the key is let go
+        window->numberField->setSelection(0, 4);
+        QTest::keyRelease(window->numberField, Qt::Key_Down);
+        EXPECT_FALSE(window->numberField->hasSelectedText());
+        EXPECT_EQ(window->numberField->cursorPosition(), 14);
         EXPECT_EQ(GridCurrentRow(), 1);
-        ASSERT_EQ(window->DBGrid2->rowCount(), 1);
+        ASSERT_EQ(window->linesGrid->rowCount(), 1);
         Key(Qt::Key_Down);
         Key(Qt::Key_Down);  // the last stays
-        EXPECT_EQ(Edit1Text(), "A0000000000003");
+        EXPECT_EQ(NumberText(), "A0000000000003");
         EXPECT_EQ(GridCurrentRow(), 2);
         Key(Qt::Key_Up);
         Key(Qt::Key_Up);
         Key(Qt::Key_Up);  // the first stays
-        EXPECT_EQ(Edit1Text(), "A0000000000010");
-        EXPECT_EQ(window->DBGrid2->rowCount(), 2);
+        EXPECT_EQ(NumberText(), "A0000000000010");
+        EXPECT_EQ(window->linesGrid->rowCount(), 2);
         Key(Qt::Key_Escape);
     });
     EXPECT_EQ(result, TicketBrowserWindow::kResultCancel);
@@ -243,11 +243,11 @@ TEST_F(TicketBrowserWindowTest, DownAndUpMoveOnKeyDownAndLeaveTheCaretAtTheEnd) 
 TEST_F(TicketBrowserWindowTest, PartOfANumberAndEnterFillsInTheWholeNumberThenEnterReprints) {
     StoreThree();
     int result = Run([&] {
-        test::TypeAndEnter(window->Edit1, "0007");
-        EXPECT_EQ(Edit1Text(), "A0000000000007");
+        test::TypeAndEnter(window->numberField, "0007");
+        EXPECT_EQ(NumberText(), "A0000000000007");
         ASSERT_EQ(ListRows(), 1);
         EXPECT_EQ(ListCell(0, 0), "A0000000000007");
-        EXPECT_EQ(window->DBGrid2->rowCount(), 1);
+        EXPECT_EQ(window->linesGrid->rowCount(), 1);
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(folder.PrinterBytes(), "");
         Key(Qt::Key_Return);
@@ -259,16 +259,16 @@ TEST_F(TicketBrowserWindowTest, PartOfANumberAndEnterFillsInTheWholeNumberThenEn
 TEST_F(TicketBrowserWindowTest, ASearchThatFindsNothingEmptiesBothGridsAndKeepsTheText) {
     StoreThree();
     Run([&] {
-        test::TypeAndEnter(window->Edit1, "9999");
-        EXPECT_EQ(Edit1Text(), "9999");
+        test::TypeAndEnter(window->numberField, "9999");
+        EXPECT_EQ(NumberText(), "9999");
         EXPECT_EQ(ListRows(), 0);
-        EXPECT_EQ(window->DBGrid2->rowCount(), 0);
+        EXPECT_EQ(window->linesGrid->rowCount(), 0);
         Key(Qt::Key_Return);  // searches again, reprints nothing
         KeypadMinus();        // nothing to delete
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(Stored("maintick", "A0000000000010"), 1);
 
-        test::TypeAndEnter(window->Edit1, "");  // every ticket again
+        test::TypeAndEnter(window->numberField, "");  // every ticket again
         EXPECT_EQ(ListRows(), 3);
         Key(Qt::Key_Escape);
     });
@@ -281,7 +281,7 @@ TEST_F(TicketBrowserWindowTest, KeypadMinusDeletesAtOnceAndTheMainMinusDoesNot) 
         // The main keyboard's "-" is typed over the selected number; nothing is deleted.
         Key(Qt::Key_Minus);
         EXPECT_EQ(Stored("maintick", "A0000000000010"), 1);
-        EXPECT_EQ(Edit1Text(), "-");
+        EXPECT_EQ(NumberText(), "-");
         EXPECT_EQ(ListRows(), 3);
 
         KeypadMinus();
@@ -289,11 +289,11 @@ TEST_F(TicketBrowserWindowTest, KeypadMinusDeletesAtOnceAndTheMainMinusDoesNot) 
         EXPECT_EQ(Stored("maintick", "A0000000000010"), 0);
         EXPECT_EQ(Stored("tick", "A0000000000010"), 0);
         EXPECT_EQ(Stored("tick", "A0000000000007"), 1);
-        EXPECT_EQ(Edit1Text(), "A0000000000007");
+        EXPECT_EQ(NumberText(), "A0000000000007");
         ASSERT_EQ(ListRows(), 2);
         EXPECT_EQ(ListCell(0, 0), "A0000000000007");
         EXPECT_EQ(GridCurrentRow(), 0);
-        EXPECT_EQ(window->DBGrid2->rowCount(), 1);
+        EXPECT_EQ(window->linesGrid->rowCount(), 1);
         Key(Qt::Key_Escape);
     });
 }
@@ -302,9 +302,9 @@ TEST_F(TicketBrowserWindowTest, DeletingTheLastTicketEmptiesTheBoxAndBothGrids) 
     Store("A0000000000003", "3.00", 1);
     Run([&] {
         KeypadMinus();
-        EXPECT_EQ(Edit1Text(), "");
+        EXPECT_EQ(NumberText(), "");
         EXPECT_EQ(ListRows(), 0);
-        EXPECT_EQ(window->DBGrid2->rowCount(), 0);
+        EXPECT_EQ(window->linesGrid->rowCount(), 0);
         KeypadMinus();
         Key(Qt::Key_Down);
         Key(Qt::Key_Return);
@@ -317,14 +317,14 @@ TEST_F(TicketBrowserWindowTest, DeletingTheLastTicketEmptiesTheBoxAndBothGrids) 
 
 TEST_F(TicketBrowserWindowTest, WithNoTicketsTheWindowOpensEmptyAndKeysChangeNothing) {
     Run([&] {
-        EXPECT_EQ(Edit1Text(), "");
+        EXPECT_EQ(NumberText(), "");
         EXPECT_EQ(ListRows(), 0);
-        EXPECT_EQ(window->DBGrid2->rowCount(), 0);
+        EXPECT_EQ(window->linesGrid->rowCount(), 0);
         Key(Qt::Key_Down);
         Key(Qt::Key_Up);
         KeypadMinus();
         Key(Qt::Key_Return);
-        EXPECT_EQ(Edit1Text(), "");
+        EXPECT_EQ(NumberText(), "");
         EXPECT_EQ(ListRows(), 0);
         EXPECT_TRUE(window->isVisible());
         Key(Qt::Key_Escape);
@@ -338,9 +338,9 @@ TEST_F(TicketBrowserWindowTest, TheCloseBoxIsRefusedAndEscCloses) {
     int result = Run([&] {
         EXPECT_FALSE(window->close());
         window->reject();
-        QTest::keyPress(window->Edit1, Qt::Key_Escape);
+        QTest::keyPress(window->numberField, Qt::Key_Escape);
         EXPECT_TRUE(window->isVisible());  // Esc acts when let go
-        QTest::keyRelease(window->Edit1, Qt::Key_Escape);
+        QTest::keyRelease(window->numberField, Qt::Key_Escape);
     });
     EXPECT_EQ(result, TicketBrowserWindow::kResultCancel);
     EXPECT_EQ(folder.PrinterBytes(), "");
@@ -350,9 +350,9 @@ TEST_F(TicketBrowserWindowTest, AKeyLetGoWithoutItsPressInTheWindowDoesNothing) 
     StoreThree();
     int result = Run([&] {
         // As when the window was opened by a key still held down.
-        QTest::keyRelease(window->Edit1, Qt::Key_Return);
-        QTest::keyRelease(window->Edit1, Qt::Key_Minus, Qt::KeypadModifier);
-        QTest::keyRelease(window->Edit1, Qt::Key_Escape);
+        QTest::keyRelease(window->numberField, Qt::Key_Return);
+        QTest::keyRelease(window->numberField, Qt::Key_Minus, Qt::KeypadModifier);
+        QTest::keyRelease(window->numberField, Qt::Key_Escape);
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(Stored("maintick", "A0000000000010"), 1);
         EXPECT_EQ(folder.PrinterBytes(), "");
@@ -373,7 +373,7 @@ TEST_F(TicketBrowserWindowTest, APrinterFailureKeepsTheWindowOpenAndTheNextEnter
         EXPECT_EQ(boxes.Shown()[0].caption, "错误");
         EXPECT_TRUE(window->isVisible());
         EXPECT_FALSE(window->CloseAllowed());
-        EXPECT_EQ(Edit1Text(), "A0000000000010");
+        EXPECT_EQ(NumberText(), "A0000000000010");
 
         std::filesystem::remove(printer);
         std::ofstream(printer).close();
@@ -396,9 +396,9 @@ TEST_F(TicketBrowserWindowTest, ADatabaseFailureWhileDeletingKeepsTheWindowOpenA
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(Stored("maintick", "A0000000000010"), 1);
         EXPECT_EQ(Stored("tick", "A0000000000010"), 2);
-        EXPECT_EQ(Edit1Text(), "A0000000000010");
+        EXPECT_EQ(NumberText(), "A0000000000010");
         EXPECT_EQ(ListRows(), 3);
-        EXPECT_EQ(window->DBGrid2->rowCount(), 2);
+        EXPECT_EQ(window->linesGrid->rowCount(), 2);
         Key(Qt::Key_Escape);
     });
 }
@@ -406,13 +406,13 @@ TEST_F(TicketBrowserWindowTest, ADatabaseFailureWhileDeletingKeepsTheWindowOpenA
 TEST_F(TicketBrowserWindowTest, AClickedTicketBecomesCurrentLikeAnArrowMove) {
     StoreThree();
     int result = Run([&] {
-        QTableView* grid = window->DBGrid1;
+        QTableView* grid = window->ticketGrid;
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualRect(grid->model()->index(2, 0)).center());
-        EXPECT_EQ(Edit1Text(), "A0000000000003");
+        EXPECT_EQ(NumberText(), "A0000000000003");
         EXPECT_EQ(GridCurrentRow(), 2);
-        EXPECT_EQ(window->DBGrid2->rowCount(), 1);
-        EXPECT_EQ(QApplication::focusWidget(), window->Edit1);
+        EXPECT_EQ(window->linesGrid->rowCount(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), window->numberField);
         KeypadMinus();
         Key(Qt::Key_Escape);
     });
@@ -440,10 +440,10 @@ TEST_F(TicketBrowserWindowTest, TheGridReadsFurtherTicketsOnlyAsItIsScrolledOrMo
             Key(Qt::Key_Down);
         EXPECT_EQ(GridCurrentRow(), first + 3);
         EXPECT_GT(ListRows(), first + 3);
-        EXPECT_EQ(ListCell(first + 3, 0).toStdString(), Edit1Text());
+        EXPECT_EQ(ListCell(first + 3, 0).toStdString(), NumberText());
 
         for (int i = 0; i < 50 && ListRows() < kTickets; ++i) {
-            window->DBGrid1->scrollToBottom();
+            window->ticketGrid->scrollToBottom();
             QApplication::processEvents();
         }
         EXPECT_EQ(ListRows(), kTickets);
