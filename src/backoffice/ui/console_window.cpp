@@ -145,177 +145,179 @@ ConsoleWindow::ConsoleWindow(data::StationDatabases& databases, StationSettings&
     BuildDaysPage();
     // The form sees every key before its controls do.
     qApp->installEventFilter(this);
-    FormCreate();
+    ShowTitleAndInitialisationState();
 }
 
 void ConsoleWindow::BuildFrame() {
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName("Panel1");
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setFont(SongFont(21, true));
-    Label1 = new QLabel(Panel1);
-    Label1->setObjectName("Label1");
-    Label1->setAlignment(Qt::AlignCenter);
-    auto* titleLayout = new QVBoxLayout(Panel1);
-    titleLayout->addWidget(Label1);
+    titlePanel = new QFrame(this);
+    titlePanel->setObjectName("titlePanel");
+    titlePanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    titlePanel->setFont(SongFont(21, true));
+    titleLabel = new QLabel(titlePanel);
+    titleLabel->setObjectName("titleLabel");
+    titleLabel->setAlignment(Qt::AlignCenter);
+    auto* titleLayout = new QVBoxLayout(titlePanel);
+    titleLayout->addWidget(titleLabel);
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName("PageControl1");
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName("TabSheet1");
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName("TabSheet2");
-    TabSheet3 = new QWidget;
-    TabSheet3->setObjectName("TabSheet3");
-    TabSheet4 = new QWidget;
-    TabSheet4->setObjectName("TabSheet4");
-    PageControl1->addTab(TabSheet1, "系统设置");
-    PageControl1->addTab(TabSheet2, "查询帐目");
-    PageControl1->addTab(TabSheet3, "商品录入");
-    PageControl1->addTab(TabSheet4, "数据维护");
+    pages = new QTabWidget(this);
+    pages->setObjectName("pages");
+    settingsTab = new QWidget;
+    settingsTab->setObjectName("settingsTab");
+    reportsTab = new QWidget;
+    reportsTab->setObjectName("reportsTab");
+    goodsTab = new QWidget;
+    goodsTab->setObjectName("goodsTab");
+    maintenanceTab = new QWidget;
+    maintenanceTab->setObjectName("maintenanceTab");
+    pages->addTab(settingsTab, "系统设置");
+    pages->addTab(reportsTab, "查询帐目");
+    pages->addTab(goodsTab, "商品录入");
+    pages->addTab(maintenanceTab, "数据维护");
 
-    Reports = new ReportsPage(databases_, boxes_, TabSheet2);
-    (new QVBoxLayout(TabSheet2))->addWidget(Reports);
-    Goods = new GoodsPage(databases_, boxes_, TabSheet3);
-    (new QVBoxLayout(TabSheet3))->addWidget(Goods);
+    reportsPage = new ReportsPage(databases_, boxes_, reportsTab);
+    (new QVBoxLayout(reportsTab))->addWidget(reportsPage);
+    goodsPage = new GoodsPage(databases_, boxes_, goodsTab);
+    (new QVBoxLayout(goodsTab))->addWidget(goodsPage);
 
-    Label37 = new QLabel("F1快速回到查询框", this);
-    Label37->setObjectName("Label37");
-    QPalette red = Label37->palette();
+    f1HintLabel = new QLabel("F1快速回到查询框", this);
+    f1HintLabel->setObjectName("f1HintLabel");
+    QPalette red = f1HintLabel->palette();
     red.setColor(QPalette::WindowText, Qt::red);
-    Label37->setPalette(red);
-    BitBtn9 = NewButton(this, "BitBtn9", "返回登陆界面(&R)");
-    BitBtn4 = NewButton(this, "BitBtn4", "退出(&X)");
+    f1HintLabel->setPalette(red);
+    backToLoginButton = NewButton(this, "backToLoginButton", "返回登陆界面(&R)");
+    exitButton = NewButton(this, "exitButton", "退出(&X)");
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(Label37);
+    bottom->addWidget(f1HintLabel);
     bottom->addStretch();
-    bottom->addWidget(BitBtn9);
-    bottom->addWidget(BitBtn4);
+    bottom->addWidget(backToLoginButton);
+    bottom->addWidget(exitButton);
     auto* right = new QVBoxLayout;
-    right->addWidget(PageControl1, 1);
+    right->addWidget(pages, 1);
     right->addLayout(bottom);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(Panel1);
+    layout->addWidget(titlePanel);
     layout->addLayout(right, 1);
 
-    connect(BitBtn9, &QPushButton::clicked, this, Guarded([this] { done(kResultBackToLogin); }));
-    connect(BitBtn4, &QPushButton::clicked, this, Guarded([this] { done(kResultExit); }));
-    connect(PageControl1, &QTabWidget::currentChanged, this,
-            [this](int index) { RunGuarded([&] { PageControl1Change(index); }); });
+    connect(backToLoginButton, &QPushButton::clicked, this,
+            Guarded([this] { done(kResultBackToLogin); }));
+    connect(exitButton, &QPushButton::clicked, this, Guarded([this] { done(kResultExit); }));
+    connect(pages, &QTabWidget::currentChanged, this,
+            [this](int index) { RunGuarded([&] { PageChanged(index); }); });
 }
 
 void ConsoleWindow::BuildSettingsPage() {
-    QWidget* page = TabSheet1;
+    QWidget* page = settingsTab;
     auto* grid = new QGridLayout;
     int row = 0;
 
     grid->addWidget(RowCaption(page, "公司名称："), row, 0);
-    Panel6 = new QLabel(page);
-    Panel6->setObjectName("Panel6");
-    Panel6->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    grid->addWidget(Panel6, row++, 1);
+    companyNameLabel = new QLabel(page);
+    companyNameLabel->setObjectName("companyNameLabel");
+    companyNameLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    grid->addWidget(companyNameLabel, row++, 1);
 
     grid->addWidget(RowCaption(page, "地   址："), row, 0);
-    Edit1 = new QLineEdit(page);
-    Edit1->setObjectName("Edit1");
-    grid->addWidget(Edit1, row++, 1);
+    addressField = new QLineEdit(page);
+    addressField->setObjectName("addressField");
+    grid->addWidget(addressField, row++, 1);
 
     grid->addWidget(RowCaption(page, "电话号码："), row, 0);
-    Edit2 = new QLineEdit(page);
-    Edit2->setObjectName("Edit2");
-    grid->addWidget(Edit2, row++, 1);
+    telephoneField = new QLineEdit(page);
+    telephoneField->setObjectName("telephoneField");
+    grid->addWidget(telephoneField, row++, 1);
 
     grid->addWidget(RowCaption(page, "寺冈电子称格式:"), row, 0);
-    RadioButton13 = NewRadio(page, "RadioButton13", "重量");
-    RadioButton14 = NewRadio(page, "RadioButton14", "价格");
-    scaleGroup_ = RadioPanel(page, grid, row++, {RadioButton13, RadioButton14});
+    scaleWeightRadio = NewRadio(page, "scaleWeightRadio", "重量");
+    scalePriceRadio = NewRadio(page, "scalePriceRadio", "价格");
+    scaleGroup_ = RadioPanel(page, grid, row++, {scaleWeightRadio, scalePriceRadio});
 
     grid->addWidget(RowCaption(page, "打印机设置："), row, 0, 3, 1);
-    RadioButton4 = NewRadio(page, "RadioButton4", "32行（窄）热敏打印机");
-    RadioButton5 = NewRadio(page, "RadioButton5", "40行（宽）热敏打印机");
-    RadioButton6 = NewRadio(page, "RadioButton6", "Windows     默认打印机");
-    widthGroup_ = RadioPanel(page, grid, row++, {RadioButton4, RadioButton5, RadioButton6});
-    RadioButton1 = NewRadio(page, "RadioButton1", "即时打印");
-    RadioButton2 = NewRadio(page, "RadioButton2", "结算打印");
-    printModeGroup_ = RadioPanel(page, grid, row++, {RadioButton1, RadioButton2});
-    RadioButton11 = NewRadio(page, "RadioButton11", "自动切纸");
-    autoCutGroup_ = RadioPanel(page, grid, row++, {RadioButton11});
+    width32Radio = NewRadio(page, "width32Radio", "32行（窄）热敏打印机");
+    width40Radio = NewRadio(page, "width40Radio", "40行（宽）热敏打印机");
+    defaultPrinterRadio = NewRadio(page, "defaultPrinterRadio", "Windows     默认打印机");
+    widthGroup_ = RadioPanel(page, grid, row++, {width32Radio, width40Radio, defaultPrinterRadio});
+    printInstantlyRadio = NewRadio(page, "printInstantlyRadio", "即时打印");
+    printAtSettlementRadio = NewRadio(page, "printAtSettlementRadio", "结算打印");
+    printModeGroup_ = RadioPanel(page, grid, row++, {printInstantlyRadio, printAtSettlementRadio});
+    autoCutRadio = NewRadio(page, "autoCutRadio", "自动切纸");
+    autoCutGroup_ = RadioPanel(page, grid, row++, {autoCutRadio});
 
     grid->addWidget(RowCaption(page, "顾客显示屏:"), row, 0);
-    RadioButton3 = NewRadio(page, "RadioButton3", "COM1");
-    RadioButton7 = NewRadio(page, "RadioButton7", "COM2");
-    RadioButton8 = NewRadio(page, "RadioButton8", "COM3");
-    RadioButton9 = NewRadio(page, "RadioButton9", "COM4");
-    RadioButton10 = NewRadio(page, "RadioButton10", "不使用");
-    ComboBox1 = new QComboBox(page);
-    ComboBox1->setObjectName("ComboBox1");
-    ComboBox1->addItems({"1200", "2400", "4800", "9600"});
-    ComboBox1->setCurrentIndex(-1);
-    portGroup_ = RadioPanel(page, grid, row++,
-                            {RadioButton3, RadioButton7, RadioButton8, RadioButton9, RadioButton10},
-                            ComboBox1);
+    com1Radio = NewRadio(page, "com1Radio", "COM1");
+    com2Radio = NewRadio(page, "com2Radio", "COM2");
+    com3Radio = NewRadio(page, "com3Radio", "COM3");
+    com4Radio = NewRadio(page, "com4Radio", "COM4");
+    noDisplayRadio = NewRadio(page, "noDisplayRadio", "不使用");
+    baudCombo = new QComboBox(page);
+    baudCombo->setObjectName("baudCombo");
+    baudCombo->addItems({"1200", "2400", "4800", "9600"});
+    baudCombo->setCurrentIndex(-1);
+    portGroup_ = RadioPanel(
+        page, grid, row++, {com1Radio, com2Radio, com3Radio, com4Radio, noDisplayRadio}, baudCombo);
 
     grid->addWidget(RowCaption(page, "钱箱:"), row, 0);
-    RadioButton15 = NewRadio(page, "RadioButton15", "使用");
-    RadioButton16 = NewRadio(page, "RadioButton16", "不使用");
-    drawerGroup_ = RadioPanel(page, grid, row++, {RadioButton15, RadioButton16});
+    drawerInUseRadio = NewRadio(page, "drawerInUseRadio", "使用");
+    noDrawerRadio = NewRadio(page, "noDrawerRadio", "不使用");
+    drawerGroup_ = RadioPanel(page, grid, row++, {drawerInUseRadio, noDrawerRadio});
 
     grid->addWidget(RowCaption(page, "收款金额："), row, 0);
-    RadioButton17 = NewRadio(page, "RadioButton17", "不能小于实收金额");
-    RadioButton18 = NewRadio(page, "RadioButton18", "可小于实收金额");
-    payGroup_ = RadioPanel(page, grid, row++, {RadioButton17, RadioButton18});
+    tenderMustCoverRadio = NewRadio(page, "tenderMustCoverRadio", "不能小于实收金额");
+    tenderMayFallShortRadio = NewRadio(page, "tenderMayFallShortRadio", "可小于实收金额");
+    payGroup_ = RadioPanel(page, grid, row++, {tenderMustCoverRadio, tenderMayFallShortRadio});
 
-    BitBtn1 = NewButton(page, "BitBtn1", "更改系统管理员密码(&M)");
-    BitBtn2 = NewButton(page, "BitBtn2", "更改收银员密码(&N)");
-    BitBtn3 = NewButton(page, "BitBtn3", "保存设置(&S)");
+    adminPasswordButton = NewButton(page, "adminPasswordButton", "更改系统管理员密码(&M)");
+    cashierPasswordButton = NewButton(page, "cashierPasswordButton", "更改收银员密码(&N)");
+    saveSettingsButton = NewButton(page, "saveSettingsButton", "保存设置(&S)");
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(adminPasswordButton);
+    buttons->addWidget(cashierPasswordButton);
     buttons->addStretch();
-    buttons->addWidget(BitBtn3);
+    buttons->addWidget(saveSettingsButton);
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(grid);
     layout->addStretch();
     layout->addLayout(buttons);
 
-    connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
-    connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
-    connect(BitBtn3, &QPushButton::clicked, this, Guarded([this] { BitBtn3Click(); }));
+    connect(adminPasswordButton, &QPushButton::clicked, this,
+            Guarded([this] { ChangeAdministratorPassword(); }));
+    connect(cashierPasswordButton, &QPushButton::clicked, this,
+            Guarded([this] { ChangeCashierPassword(); }));
+    connect(saveSettingsButton, &QPushButton::clicked, this, Guarded([this] { SaveSettings(); }));
 }
 
 void ConsoleWindow::BuildDaysPage() {
-    QWidget* page = TabSheet4;
-    Label38 = new QLabel("保留", page);
-    Label38->setObjectName("Label38");
-    Edit24 = new QLineEdit("30", page);
-    Edit24->setObjectName("Edit24");
-    Label39 = new QLabel("天内数据", page);
-    Label39->setObjectName("Label39");
-    BitBtn17 = NewButton(page, "BitBtn17", "保存");
+    QWidget* page = maintenanceTab;
+    keepLabel = new QLabel("保留", page);
+    keepLabel->setObjectName("keepLabel");
+    keepDaysField = new QLineEdit("30", page);
+    keepDaysField->setObjectName("keepDaysField");
+    daysOfDataLabel = new QLabel("天内数据", page);
+    daysOfDataLabel->setObjectName("daysOfDataLabel");
+    saveKeepDaysButton = NewButton(page, "saveKeepDaysButton", "保存");
     auto* line = new QHBoxLayout;
-    line->addWidget(Label38);
-    line->addWidget(Edit24);
-    line->addWidget(Label39);
-    line->addWidget(BitBtn17);
+    line->addWidget(keepLabel);
+    line->addWidget(keepDaysField);
+    line->addWidget(daysOfDataLabel);
+    line->addWidget(saveKeepDaysButton);
     line->addStretch();
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(line);
     layout->addStretch();
-    connect(BitBtn17, &QPushButton::clicked, this, Guarded([this] { BitBtn17Click(); }));
+    connect(saveKeepDaysButton, &QPushButton::clicked, this, Guarded([this] { SaveKeepDays(); }));
 }
 
-void ConsoleWindow::FormCreate() {
-    Label1->setText(VerticalCaption({"系", "统", "管", "理", "设", "置"}));
+void ConsoleWindow::ShowTitleAndInitialisationState() {
+    titleLabel->setText(VerticalCaption({"系", "统", "管", "理", "设", "置"}));
 
     // Whether a goods initialisation is under way; it may span several runs.
     data::Query q(databases_.sales);
     q.SetSql("select * from UTemp");
     q.Open();
     bool normal = q.IsEmpty() || q.FieldByName("UseTemp").AsBool();
-    Goods->BitBtn12->setEnabled(normal);
-    Goods->BitBtn13->setEnabled(!normal);
+    goodsPage->startInitialisationButton->setEnabled(normal);
+    goodsPage->finishInitialisationButton->setEnabled(!normal);
 }
 
 void ConsoleWindow::FillConsoleFromSettings(const IniFile& ini) {
@@ -323,116 +325,116 @@ void ConsoleWindow::FillConsoleFromSettings(const IniFile& ini) {
     auto read = [&ini](Key key) { return ReadSetting(ini, key); };
 
     if (read(kScaleLabelFormat) == kLabelCarriesWeight)
-        RadioButton13->setChecked(true);
+        scaleWeightRadio->setChecked(true);
     else
-        RadioButton14->setChecked(true);
+        scalePriceRadio->setChecked(true);
 
-    Panel6->setText(Q(read(kCompanyName)));
-    Edit1->setText(Q(read(kCompanyAddress)));
-    Edit2->setText(Q(read(kCompanyTel)));
-    Edit24->setText(Q(read(kKeepDays)));
+    companyNameLabel->setText(Q(read(kCompanyName)));
+    addressField->setText(Q(read(kCompanyAddress)));
+    telephoneField->setText(Q(read(kCompanyTel)));
+    keepDaysField->setText(Q(read(kKeepDays)));
 
     // An unknown width leaves the group as the previous showing left it.
-    if (QRadioButton* b = ButtonFor(read(kPrinterWidth), {{kWideWidth, RadioButton5},
-                                                          {kNarrowPrinter, RadioButton4},
-                                                          {kDefaultPrinter, RadioButton6}}))
+    if (QRadioButton* b = ButtonFor(read(kPrinterWidth), {{kWideWidth, width40Radio},
+                                                          {kNarrowPrinter, width32Radio},
+                                                          {kDefaultPrinter, defaultPrinterRadio}}))
         b->setChecked(true);
 
     if (read(kPrintMode) == kPrintInstantly)
-        RadioButton1->setChecked(true);
+        printInstantlyRadio->setChecked(true);
     else
-        RadioButton2->setChecked(true);
+        printAtSettlementRadio->setChecked(true);
 
     // The only way the lone auto-cut button is ever cleared.
     if (read(kAutoCutPaper) == kSettingYes)
-        RadioButton11->setChecked(true);
+        autoCutRadio->setChecked(true);
     else
         ClearGroup(autoCutGroup_);
 
-    if (QRadioButton* b = ButtonFor(read(kDisplayPort), {{kPortNotUsed, RadioButton10},
-                                                         {kCom1, RadioButton3},
-                                                         {kCom2, RadioButton7},
-                                                         {kCom3, RadioButton8},
-                                                         {kCom4, RadioButton9}}))
+    if (QRadioButton* b = ButtonFor(read(kDisplayPort), {{kPortNotUsed, noDisplayRadio},
+                                                         {kCom1, com1Radio},
+                                                         {kCom2, com2Radio},
+                                                         {kCom3, com3Radio},
+                                                         {kCom4, com4Radio}}))
         b->setChecked(true);
 
-    ComboBox1->setCurrentIndex(ComboBox1->findText(Q(read(kDisplayBaud)), Qt::MatchExactly));
+    baudCombo->setCurrentIndex(baudCombo->findText(Q(read(kDisplayBaud)), Qt::MatchExactly));
 
     if (read(kDrawerInUse) == kSettingYes)
-        RadioButton15->setChecked(true);
+        drawerInUseRadio->setChecked(true);
     else
-        RadioButton16->setChecked(true);
+        noDrawerRadio->setChecked(true);
 
     if (read(kTenderMayFallShort) == kSettingYes)
-        RadioButton18->setChecked(true);
+        tenderMayFallShortRadio->setChecked(true);
     else
-        RadioButton17->setChecked(true);
+        tenderMustCoverRadio->setChecked(true);
 }
 
-void ConsoleWindow::BitBtn1Click() {
+void ConsoleWindow::ChangeAdministratorPassword() {
     RunPasswordChange(databases_.sales, PasswordOwner::Administrator, boxes_, this);
 }
 
-void ConsoleWindow::BitBtn2Click() {
+void ConsoleWindow::ChangeCashierPassword() {
     RunPasswordChange(databases_.sales, PasswordOwner::Cashier, boxes_, this);
 }
 
 // Each key is written on its own, and the in-memory field follows its key at
 // once: a failure stops at that key, and what memory holds is what reached the file.
-void ConsoleWindow::BitBtn3Click() {
+void ConsoleWindow::SaveSettings() {
     using namespace setup_key;
     try {
         IniFile ini(FindSettingsFile(programDir_));
         auto write = [&ini](Key key, std::string_view value) { WriteSetting(ini, key, value); };
 
-        write(kCompanyAddress, S(Edit1->text()));
-        write(kCompanyTel, S(Edit2->text()));
+        write(kCompanyAddress, S(addressField->text()));
+        write(kCompanyTel, S(telephoneField->text()));
 
-        if (RadioButton13->isChecked()) {
+        if (scaleWeightRadio->isChecked()) {
             write(kScaleLabelFormat, kLabelCarriesWeight);
             settings_.ScaleLabelFormat = kLabelCarriesWeight;
         }
-        if (RadioButton14->isChecked()) {
+        if (scalePriceRadio->isChecked()) {
             write(kScaleLabelFormat, kLabelCarriesTotalPrice);
             settings_.ScaleLabelFormat = kLabelCarriesTotalPrice;
         }
 
         if (QAbstractButton* b = widthGroup_->checkedButton()) {
-            std::string_view width = b == RadioButton4   ? kNarrowPrinter
-                                     : b == RadioButton5 ? kWideWidth
+            std::string_view width = b == width32Radio   ? kNarrowPrinter
+                                     : b == width40Radio ? kWideWidth
                                                          : kDefaultPrinter;
             write(kPrinterWidth, width);
             settings_.PrinterWidth = width;
         }
 
         if (QAbstractButton* b = printModeGroup_->checkedButton()) {
-            std::string_view mode = b == RadioButton1 ? kPrintInstantly : kPrintAtSettlement;
+            std::string_view mode = b == printInstantlyRadio ? kPrintInstantly : kPrintAtSettlement;
             write(kPrintMode, mode);
             settings_.PrintMode = mode;
         }
 
-        bool cut = RadioButton11->isChecked();
+        bool cut = autoCutRadio->isChecked();
         write(kAutoCutPaper, cut ? kSettingYes : kSettingNo);
         settings_.AutoCutPaper = cut;
 
-        if (QAbstractButton* b = portGroup_->checkedButton(); b != nullptr && b != RadioButton10) {
-            write(kDisplayPort, b == RadioButton3   ? kCom1
-                                : b == RadioButton7 ? kCom2
-                                : b == RadioButton8 ? kCom3
-                                                    : kCom4);
+        if (QAbstractButton* b = portGroup_->checkedButton(); b != nullptr && b != noDisplayRadio) {
+            write(kDisplayPort, b == com1Radio   ? kCom1
+                                : b == com2Radio ? kCom2
+                                : b == com3Radio ? kCom3
+                                                 : kCom4);
         }
-        write(kDisplayBaud, S(ComboBox1->currentText()));
-        if (RadioButton10->isChecked())
+        write(kDisplayBaud, S(baudCombo->currentText()));
+        if (noDisplayRadio->isChecked())
             write(kDisplayPort, kPortNotUsed);
 
         if (QAbstractButton* b = drawerGroup_->checkedButton()) {
-            bool inUse = b == RadioButton15;
+            bool inUse = b == drawerInUseRadio;
             write(kDrawerInUse, inUse ? kSettingYes : kSettingNo);
             settings_.DrawerInUse = inUse;
         }
 
         if (QAbstractButton* b = payGroup_->checkedButton()) {
-            bool mustCover = b == RadioButton17;
+            bool mustCover = b == tenderMustCoverRadio;
             write(kTenderMayFallShort, mustCover ? kSettingNo : kSettingYes);
             settings_.TenderMustCover = mustCover;
         }
@@ -444,29 +446,29 @@ void ConsoleWindow::BitBtn3Click() {
 }
 
 // A failed write escapes to the standard error box with its reason.
-void ConsoleWindow::BitBtn17Click() {
+void ConsoleWindow::SaveKeepDays() {
     IniFile ini(FindSettingsFile(programDir_));
-    WriteSetting(ini, setup_key::kKeepDays, S(Edit24->text()));
+    WriteSetting(ini, setup_key::kKeepDays, S(keepDaysField->text()));
     boxes_.Inform("成功", "保存成功");
 }
 
-void ConsoleWindow::PageControl1Change(int index) {
+void ConsoleWindow::PageChanged(int index) {
     if (index == kReportsPage)
-        Reports->ResetInputs();
+        reportsPage->ResetInputs();
 }
 
 // Only whole numbers may stand in the days field: any key that leaves something
 // else (the empty text included) is undone.
-void ConsoleWindow::Edit24KeyUp() {
-    if (!ParseInteger(S(Edit24->text())))
-        Edit24->setText(lastKeepDaysText_);
+void ConsoleWindow::UndoIfNotWholeNumber() {
+    if (!ParseInteger(S(keepDaysField->text())))
+        keepDaysField->setText(lastKeepDaysText_);
 }
 
-bool ConsoleWindow::FormKeyUp(QWidget* receiver, int key) {
+bool ConsoleWindow::JumpToGoodsSearchOnF1(QWidget* receiver, int key) {
     if (key != Qt::Key_F1 || (receiver != this && !isAncestorOf(receiver)))
         return false;
-    PageControl1->setCurrentIndex(kGoodsPage);
-    Goods->Edit23->setFocus();
+    pages->setCurrentIndex(kGoodsPage);
+    goodsPage->searchField->setFocus();
     return true;
 }
 
@@ -477,15 +479,15 @@ bool ConsoleWindow::eventFilter(QObject* watched, QEvent* event) {
             return QDialog::eventFilter(watched, event);
         // Watching the whole application: a key reaches this filter once per widget
         // it is offered to, so the days field reacts only to its own delivery.
-        if (watched == Edit24) {
+        if (watched == keepDaysField) {
             if (type == QEvent::KeyPress)
-                lastKeepDaysText_ = Edit24->text();
+                lastKeepDaysText_ = keepDaysField->text();
             else
-                Edit24KeyUp();
+                UndoIfNotWholeNumber();
         }
         auto* widget = qobject_cast<QWidget*>(watched);
         if (type == QEvent::KeyRelease && widget != nullptr)
-            return FormKeyUp(widget, static_cast<QKeyEvent*>(event)->key());
+            return JumpToGoodsSearchOnF1(widget, static_cast<QKeyEvent*>(event)->key());
         return false;
     });
 }

@@ -49,50 +49,50 @@ public:
     const QString& LastKeepDaysText() const { return lastKeepDaysText_; }
 
     // Frame
-    QFrame* Panel1;
-    QLabel* Label1;
-    QLabel* Label37;
-    QPushButton* BitBtn9;
-    QPushButton* BitBtn4;
-    QTabWidget* PageControl1;
-    QWidget* TabSheet1;
-    QWidget* TabSheet2;
-    QWidget* TabSheet3;
-    QWidget* TabSheet4;
-    ReportsPage* Reports;
-    GoodsPage* Goods;
+    QFrame* titlePanel;
+    QLabel* titleLabel;
+    QLabel* f1HintLabel;
+    QPushButton* backToLoginButton;
+    QPushButton* exitButton;
+    QTabWidget* pages;
+    QWidget* settingsTab;
+    QWidget* reportsTab;
+    QWidget* goodsTab;
+    QWidget* maintenanceTab;
+    ReportsPage* reportsPage;
+    GoodsPage* goodsPage;
 
     // "系统设置"
-    QLabel* Panel6;
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QRadioButton* RadioButton13;
-    QRadioButton* RadioButton14;
-    QRadioButton* RadioButton4;
-    QRadioButton* RadioButton5;
-    QRadioButton* RadioButton6;
-    QRadioButton* RadioButton1;
-    QRadioButton* RadioButton2;
-    QRadioButton* RadioButton11;
-    QRadioButton* RadioButton3;
-    QRadioButton* RadioButton7;
-    QRadioButton* RadioButton8;
-    QRadioButton* RadioButton9;
-    QRadioButton* RadioButton10;
-    QComboBox* ComboBox1;
-    QRadioButton* RadioButton15;
-    QRadioButton* RadioButton16;
-    QRadioButton* RadioButton17;
-    QRadioButton* RadioButton18;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-    QPushButton* BitBtn3;
+    QLabel* companyNameLabel;
+    QLineEdit* addressField;
+    QLineEdit* telephoneField;
+    QRadioButton* scaleWeightRadio;
+    QRadioButton* scalePriceRadio;
+    QRadioButton* width32Radio;
+    QRadioButton* width40Radio;
+    QRadioButton* defaultPrinterRadio;
+    QRadioButton* printInstantlyRadio;
+    QRadioButton* printAtSettlementRadio;
+    QRadioButton* autoCutRadio;
+    QRadioButton* com1Radio;
+    QRadioButton* com2Radio;
+    QRadioButton* com3Radio;
+    QRadioButton* com4Radio;
+    QRadioButton* noDisplayRadio;
+    QComboBox* baudCombo;
+    QRadioButton* drawerInUseRadio;
+    QRadioButton* noDrawerRadio;
+    QRadioButton* tenderMustCoverRadio;
+    QRadioButton* tenderMayFallShortRadio;
+    QPushButton* adminPasswordButton;
+    QPushButton* cashierPasswordButton;
+    QPushButton* saveSettingsButton;
 
     // "数据维护"
-    QLabel* Label38;
-    QLineEdit* Edit24;
-    QLabel* Label39;
-    QPushButton* BitBtn17;
+    QLabel* keepLabel;
+    QLineEdit* keepDaysField;
+    QLabel* daysOfDataLabel;
+    QPushButton* saveKeepDaysButton;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,15 +104,15 @@ private:
     void BuildFrame();
     void BuildSettingsPage();
     void BuildDaysPage();
-    void FormCreate();
+    void ShowTitleAndInitialisationState();
 
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
-    void BitBtn17Click();
-    void PageControl1Change(int index);
-    bool FormKeyUp(QWidget* receiver, int key);
-    void Edit24KeyUp();
+    void ChangeAdministratorPassword();
+    void ChangeCashierPassword();
+    void SaveSettings();
+    void SaveKeepDays();
+    void PageChanged(int index);
+    bool JumpToGoodsSearchOnF1(QWidget* receiver, int key);
+    void UndoIfNotWholeNumber();
 
     data::StationDatabases& databases_;
     StationSettings& settings_;

@@ -100,7 +100,7 @@ TEST_F(PasswordChangeTest, TheCashiersPasswordChangesInTheFirstRowOnly) {
     std::string administrator = StoredPasswords().at(1);
     ModalScript script;
     script.Then("PasswordChangeWindow", Type("1111", "2468", "2468"));
-    console->BitBtn2->click();
+    console->cashierPasswordButton->click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"密码修改成功！"});
     EXPECT_EQ(boxes.Shown().back().caption, "成功");
     EXPECT_EQ(boxes.Shown().back().icon, BoxIcon::Information);
@@ -115,7 +115,7 @@ TEST_F(PasswordChangeTest, TheAdministratorsPasswordChangesInTheSecondRowOnly) {
     std::string cashier = StoredPasswords().at(0);
     ModalScript script;
     script.Then("PasswordChangeWindow", Type("8888", "管理员01", "管理员01"));
-    console->BitBtn1->click();
+    console->adminPasswordButton->click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"密码修改成功！"});
     EXPECT_EQ(StoredPasswords(), (std::vector<std::string>{cashier, PasswordScramble("管理员01")}));
     EXPECT_EQ(Login(kAdministratorRole, "管理员01"), LoginOutcome::Accepted);
@@ -126,7 +126,7 @@ TEST_F(PasswordChangeTest, TheAdministratorsPasswordChangesInTheSecondRowOnly) {
 TEST_F(PasswordChangeTest, AnEmptyNewPasswordIsAcceptedWhenConfirmedEmpty) {
     ModalScript script;
     script.Then("PasswordChangeWindow", Type("1111", "", ""));
-    console->BitBtn2->click();
+    console->cashierPasswordButton->click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"密码修改成功！"});
     EXPECT_EQ(Login(kCashierRole, ""), LoginOutcome::Accepted);
 }
@@ -152,7 +152,7 @@ TEST_P(PasswordRefusedTest, NothingIsWrittenAndTheReasonIsShown) {
     std::vector<std::string> before = StoredPasswords();
     ModalScript script;
     script.Then("PasswordChangeWindow", Type(c.old, "9999", "9999"));
-    (c.administrator ? console->BitBtn1 : console->BitBtn2)->click();
+    (c.administrator ? console->adminPasswordButton : console->cashierPasswordButton)->click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
     EXPECT_EQ(boxes.Shown().back().caption, "错误");
     EXPECT_EQ(boxes.Shown().back().icon, BoxIcon::Error);
@@ -173,7 +173,7 @@ TEST_F(PasswordChangeTest, WithASingleRowTheCashiersChangeStillWorks) {
     KeepOnlyFirstLoginRows(1);
     ModalScript script;
     script.Then("PasswordChangeWindow", Type("1111", "5555", "5555"));
-    console->BitBtn2->click();
+    console->cashierPasswordButton->click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"密码修改成功！"});
     EXPECT_EQ(StoredPasswords(), std::vector<std::string>{PasswordScramble("5555")});
 }
@@ -197,7 +197,7 @@ TEST_F(PasswordChangeTest, AMismatchIsToldInsideTheDialogWhichStaysAsTyped) {
         TypeText(again, "8");
         QTest::keyClick(again, Qt::Key_Return);
     });
-    console->BitBtn2->click();
+    console->cashierPasswordButton->click();
     EXPECT_EQ(BoxTexts(),
               (std::vector<std::string>{"新密码和确认新密码不一致！", "密码修改成功！"}));
     EXPECT_EQ(StoredPasswords().at(0), PasswordScramble("2468"));
@@ -225,7 +225,7 @@ TEST_P(PasswordCancelTest, ChangesNothingAndShowsNothing) {
         TypeText(Child<QLineEdit>(w, "Edit3"), "2468");
         GetParam().take(w);
     });
-    console->BitBtn2->click();
+    console->cashierPasswordButton->click();
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_EQ(StoredPasswords(), before);
     EXPECT_TRUE(console->findChildren<PasswordChangeWindow*>().empty());  // released after use

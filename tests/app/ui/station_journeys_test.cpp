@@ -34,12 +34,12 @@ TEST_F(StationJourneys, SettingsSavedInTheConsoleApplyAtTheNextCashierLogin) {
         .Then("ConsoleWindow",
               [this](QWidget* w) {
                   auto* console = static_cast<ConsoleWindow*>(w);
-                  console->RadioButton5->setChecked(true);  // 40 columns
-                  console->RadioButton1->setChecked(true);  // print instantly
-                  console->Edit1->setText("新华路1号");     // the address: from the next start
-                  console->BitBtn3->click();
+                  console->width40Radio->setChecked(true);         // 40 columns
+                  console->printInstantlyRadio->setChecked(true);  // print instantly
+                  console->addressField->setText("新华路1号");  // the address: from the next start
+                  console->saveSettingsButton->click();
                   boxes.QueueAnswer(BoxAnswer::Yes);
-                  console->BitBtn9->click();  // back to the login window
+                  console->backToLoginButton->click();  // back to the login window
               })
         .Then("LoginWindow", LogIn("收银员", "1111"));
     ASSERT_TRUE(Form().FormCreate());

@@ -88,7 +88,7 @@ protected:
         }
         return checked;
     }
-    void Save() { Console().BitBtn3->click(); }
+    void Save() { Console().saveSettingsButton->click(); }
     const Box& LastBox() const { return boxes.Shown().back(); }
 
     test::StationFolder folder;
@@ -97,31 +97,31 @@ protected:
     std::unique_ptr<ConsoleWindow> console;
 };
 
-const std::vector<const char*> kScale = {"RadioButton13", "RadioButton14"};
-const std::vector<const char*> kWidth = {"RadioButton4", "RadioButton5", "RadioButton6"};
-const std::vector<const char*> kMode = {"RadioButton1", "RadioButton2"};
-const std::vector<const char*> kCut = {"RadioButton11"};
-const std::vector<const char*> kPort = {"RadioButton3", "RadioButton7", "RadioButton8",
-                                        "RadioButton9", "RadioButton10"};
-const std::vector<const char*> kDrawer = {"RadioButton15", "RadioButton16"};
-const std::vector<const char*> kPay = {"RadioButton17", "RadioButton18"};
+const std::vector<const char*> kScale = {"scaleWeightRadio", "scalePriceRadio"};
+const std::vector<const char*> kWidth = {"width32Radio", "width40Radio", "defaultPrinterRadio"};
+const std::vector<const char*> kMode = {"printInstantlyRadio", "printAtSettlementRadio"};
+const std::vector<const char*> kCut = {"autoCutRadio"};
+const std::vector<const char*> kPort = {"com1Radio", "com2Radio", "com3Radio", "com4Radio",
+                                        "noDisplayRadio"};
+const std::vector<const char*> kDrawer = {"drawerInUseRadio", "noDrawerRadio"};
+const std::vector<const char*> kPay = {"tenderMustCoverRadio", "tenderMayFallShortRadio"};
 
 TEST_F(ConsoleTest, TheFrameAndPagesAreThereAndTheTitleRunsDown) {
     ConsoleWindow& c = Console();
     EXPECT_EQ(c.windowTitle(), "恒远软件");
-    EXPECT_EQ(c.Label1->text(), "系\r\n统\r\n管\r\n理\r\n设\r\n置");
-    EXPECT_EQ(c.Label37->text(), "F1快速回到查询框");
-    EXPECT_EQ(c.BitBtn9->text(), "返回登陆界面(&R)");
-    EXPECT_EQ(c.BitBtn4->text(), "退出(&X)");
-    ASSERT_EQ(c.PageControl1->count(), 4);
+    EXPECT_EQ(c.titleLabel->text(), "系\r\n统\r\n管\r\n理\r\n设\r\n置");
+    EXPECT_EQ(c.f1HintLabel->text(), "F1快速回到查询框");
+    EXPECT_EQ(c.backToLoginButton->text(), "返回登陆界面(&R)");
+    EXPECT_EQ(c.exitButton->text(), "退出(&X)");
+    ASSERT_EQ(c.pages->count(), 4);
     const char* titles[] = {"系统设置", "查询帐目", "商品录入", "数据维护"};
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(c.PageControl1->tabText(i), titles[i]);
-    EXPECT_EQ(c.PageControl1->currentIndex(), 0);
-    EXPECT_EQ(c.Edit24->text(), "30");
-    EXPECT_EQ(c.ComboBox1->count(), 4);
-    EXPECT_EQ(c.ComboBox1->itemText(0), "1200");
-    EXPECT_EQ(c.ComboBox1->itemText(3), "9600");
+        EXPECT_EQ(c.pages->tabText(i), titles[i]);
+    EXPECT_EQ(c.pages->currentIndex(), 0);
+    EXPECT_EQ(c.keepDaysField->text(), "30");
+    EXPECT_EQ(c.baudCombo->count(), 4);
+    EXPECT_EQ(c.baudCombo->itemText(0), "1200");
+    EXPECT_EQ(c.baudCombo->itemText(3), "9600");
 }
 
 // ---- The goods-initialisation state read at creation ----
@@ -130,8 +130,8 @@ struct InitialisationCase {
     const char* name;
     int rows;  // 0 or 1 row in UTemp
     bool useTemp;
-    bool bitBtn12;
-    bool bitBtn13;
+    bool startEnabled;
+    bool finishEnabled;
 };
 
 // Failures name the case rather than dumping its bytes.
@@ -158,8 +158,8 @@ TEST_P(ConsoleInitialisationTest, TheUTempRowSetsTheTwoButtons) {
         q.SetField("UseTemp", c.useTemp);
         q.Post();
     }
-    EXPECT_EQ(Console().Goods->BitBtn12->isEnabled(), c.bitBtn12);
-    EXPECT_EQ(Console().Goods->BitBtn13->isEnabled(), c.bitBtn13);
+    EXPECT_EQ(Console().goodsPage->startInitialisationButton->isEnabled(), c.startEnabled);
+    EXPECT_EQ(Console().goodsPage->finishInitialisationButton->isEnabled(), c.finishEnabled);
 }
 
 INSTANTIATE_TEST_SUITE_P(, ConsoleInitialisationTest,
@@ -175,17 +175,17 @@ TEST_F(ConsoleTest, AFileWithOnlyTheShopNameShowsTheFallbacksAndSavesNoWidthOrPo
     settings = LoadStationSettings(Ini());
     Fill();
     ConsoleWindow& c = Console();
-    EXPECT_EQ(c.Panel6->text(), "恒远超市");
-    EXPECT_EQ(c.Edit1->text(), "");
-    EXPECT_EQ(c.Edit2->text(), "");
-    EXPECT_EQ(Checked(kScale), std::vector<std::string>{"RadioButton14"});
+    EXPECT_EQ(c.companyNameLabel->text(), "恒远超市");
+    EXPECT_EQ(c.addressField->text(), "");
+    EXPECT_EQ(c.telephoneField->text(), "");
+    EXPECT_EQ(Checked(kScale), std::vector<std::string>{"scalePriceRadio"});
     EXPECT_EQ(Checked(kWidth), std::vector<std::string>{});
-    EXPECT_EQ(Checked(kMode), std::vector<std::string>{"RadioButton2"});
+    EXPECT_EQ(Checked(kMode), std::vector<std::string>{"printAtSettlementRadio"});
     EXPECT_EQ(Checked(kCut), std::vector<std::string>{});
     EXPECT_EQ(Checked(kPort), std::vector<std::string>{});
-    EXPECT_EQ(c.ComboBox1->currentIndex(), -1);
-    EXPECT_EQ(Checked(kDrawer), std::vector<std::string>{"RadioButton16"});
-    EXPECT_EQ(Checked(kPay), std::vector<std::string>{"RadioButton17"});
+    EXPECT_EQ(c.baudCombo->currentIndex(), -1);
+    EXPECT_EQ(Checked(kDrawer), std::vector<std::string>{"noDrawerRadio"});
+    EXPECT_EQ(Checked(kPay), std::vector<std::string>{"tenderMustCoverRadio"});
 
     Save();
     ASSERT_EQ(boxes.Shown().size(), 1u);
@@ -221,16 +221,16 @@ TEST_F(ConsoleTest, TextsGoToTheirFieldsAndTheBaudSelectsOnlyAnExactItem) {
     Set(setup_key::kDisplayBaud, "9600");
     Fill();
     ConsoleWindow& c = Console();
-    EXPECT_EQ(c.Panel6->text(), "恒远超市");
-    EXPECT_EQ(c.Edit1->text(), "解放路1号");
-    EXPECT_EQ(c.Edit2->text(), "0571-88886666");
-    EXPECT_EQ(c.Edit24->text(), "45");
-    EXPECT_EQ(c.ComboBox1->currentText(), "9600");
+    EXPECT_EQ(c.companyNameLabel->text(), "恒远超市");
+    EXPECT_EQ(c.addressField->text(), "解放路1号");
+    EXPECT_EQ(c.telephoneField->text(), "0571-88886666");
+    EXPECT_EQ(c.keepDaysField->text(), "45");
+    EXPECT_EQ(c.baudCombo->currentText(), "9600");
     for (const char* baud : {"19200", "", "960"}) {
         Set(setup_key::kDisplayBaud, baud);
         Fill();
-        EXPECT_EQ(c.ComboBox1->currentIndex(), -1) << baud;
-        EXPECT_EQ(c.ComboBox1->currentText(), "") << baud;
+        EXPECT_EQ(c.baudCombo->currentIndex(), -1) << baud;
+        EXPECT_EQ(c.baudCombo->currentText(), "") << baud;
     }
 }
 
@@ -265,34 +265,36 @@ using namespace setup_key;
 INSTANTIATE_TEST_SUITE_P(
     , ConsoleFillTest,
     ::testing::Values(
-        FillCase{"ScaleWeight", kScaleLabelFormat, "总价", "重量", &kScale, "RadioButton13"},
-        FillCase{"ScaleTotal", kScaleLabelFormat, "重量", "总价", &kScale, "RadioButton14"},
-        FillCase{"ScaleEmpty", kScaleLabelFormat, "重量", "", &kScale, "RadioButton14"},
-        FillCase{"Width40", kPrinterWidth, "32", "40", &kWidth, "RadioButton5"},
-        FillCase{"Width32", kPrinterWidth, "40", "32", &kWidth, "RadioButton4"},
-        FillCase{"WidthDefault", kPrinterWidth, "32", "默认", &kWidth, "RadioButton6"},
-        FillCase{"Width36KeepsThePrevious", kPrinterWidth, "40", "36", &kWidth, "RadioButton5"},
-        FillCase{"WidthEmptyKeepsThePrevious", kPrinterWidth, "默认", "", &kWidth, "RadioButton6"},
-        FillCase{"ModeInstant", kPrintMode, "结算打印", "即时打印", &kMode, "RadioButton1"},
-        FillCase{"ModeSettlement", kPrintMode, "即时打印", "结算打印", &kMode, "RadioButton2"},
-        FillCase{"ModeOther", kPrintMode, "即时打印", "即时", &kMode, "RadioButton2"},
-        FillCase{"CutYes", kAutoCutPaper, "否", "是", &kCut, "RadioButton11"},
+        FillCase{"ScaleWeight", kScaleLabelFormat, "总价", "重量", &kScale, "scaleWeightRadio"},
+        FillCase{"ScaleTotal", kScaleLabelFormat, "重量", "总价", &kScale, "scalePriceRadio"},
+        FillCase{"ScaleEmpty", kScaleLabelFormat, "重量", "", &kScale, "scalePriceRadio"},
+        FillCase{"Width40", kPrinterWidth, "32", "40", &kWidth, "width40Radio"},
+        FillCase{"Width32", kPrinterWidth, "40", "32", &kWidth, "width32Radio"},
+        FillCase{"WidthDefault", kPrinterWidth, "32", "默认", &kWidth, "defaultPrinterRadio"},
+        FillCase{"Width36KeepsThePrevious", kPrinterWidth, "40", "36", &kWidth, "width40Radio"},
+        FillCase{"WidthEmptyKeepsThePrevious", kPrinterWidth, "默认", "", &kWidth,
+                 "defaultPrinterRadio"},
+        FillCase{"ModeInstant", kPrintMode, "结算打印", "即时打印", &kMode, "printInstantlyRadio"},
+        FillCase{"ModeSettlement", kPrintMode, "即时打印", "结算打印", &kMode,
+                 "printAtSettlementRadio"},
+        FillCase{"ModeOther", kPrintMode, "即时打印", "即时", &kMode, "printAtSettlementRadio"},
+        FillCase{"CutYes", kAutoCutPaper, "否", "是", &kCut, "autoCutRadio"},
         FillCase{"CutNoClearsIt", kAutoCutPaper, "是", "否", &kCut, nullptr},
         FillCase{"CutEmptyClearsIt", kAutoCutPaper, "是", "", &kCut, nullptr},
-        FillCase{"PortCom1", kDisplayPort, "不使用", "Com1", &kPort, "RadioButton3"},
-        FillCase{"PortCom2", kDisplayPort, "Com1", "Com2", &kPort, "RadioButton7"},
-        FillCase{"PortCom3", kDisplayPort, "Com1", "Com3", &kPort, "RadioButton8"},
-        FillCase{"PortCom4", kDisplayPort, "Com1", "Com4", &kPort, "RadioButton9"},
-        FillCase{"PortNotUsed", kDisplayPort, "Com4", "不使用", &kPort, "RadioButton10"},
+        FillCase{"PortCom1", kDisplayPort, "不使用", "Com1", &kPort, "com1Radio"},
+        FillCase{"PortCom2", kDisplayPort, "Com1", "Com2", &kPort, "com2Radio"},
+        FillCase{"PortCom3", kDisplayPort, "Com1", "Com3", &kPort, "com3Radio"},
+        FillCase{"PortCom4", kDisplayPort, "Com1", "Com4", &kPort, "com4Radio"},
+        FillCase{"PortNotUsed", kDisplayPort, "Com4", "不使用", &kPort, "noDisplayRadio"},
         FillCase{"PortCaseMattersKeepsThePrevious", kDisplayPort, "Com2", "COM1", &kPort,
-                 "RadioButton7"},
-        FillCase{"PortEmptyKeepsThePrevious", kDisplayPort, "Com3", "", &kPort, "RadioButton8"},
-        FillCase{"DrawerYes", kDrawerInUse, "否", "是", &kDrawer, "RadioButton15"},
-        FillCase{"DrawerNo", kDrawerInUse, "是", "否", &kDrawer, "RadioButton16"},
-        FillCase{"DrawerEmpty", kDrawerInUse, "是", "", &kDrawer, "RadioButton16"},
-        FillCase{"PayYes", kTenderMayFallShort, "否", "是", &kPay, "RadioButton18"},
-        FillCase{"PayNo", kTenderMayFallShort, "是", "否", &kPay, "RadioButton17"},
-        FillCase{"PayEmpty", kTenderMayFallShort, "是", "", &kPay, "RadioButton17"}),
+                 "com2Radio"},
+        FillCase{"PortEmptyKeepsThePrevious", kDisplayPort, "Com3", "", &kPort, "com3Radio"},
+        FillCase{"DrawerYes", kDrawerInUse, "否", "是", &kDrawer, "drawerInUseRadio"},
+        FillCase{"DrawerNo", kDrawerInUse, "是", "否", &kDrawer, "noDrawerRadio"},
+        FillCase{"DrawerEmpty", kDrawerInUse, "是", "", &kDrawer, "noDrawerRadio"},
+        FillCase{"PayYes", kTenderMayFallShort, "否", "是", &kPay, "tenderMayFallShortRadio"},
+        FillCase{"PayNo", kTenderMayFallShort, "是", "否", &kPay, "tenderMustCoverRadio"},
+        FillCase{"PayEmpty", kTenderMayFallShort, "是", "", &kPay, "tenderMustCoverRadio"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Saving the settings page ----
@@ -336,38 +338,39 @@ TEST_P(ConsoleSaveTest, TheChosenButtonReachesTheFileAndMemoryAtOnce) {
 INSTANTIATE_TEST_SUITE_P(
     , ConsoleSaveTest,
     ::testing::Values(
-        SaveCase{"Weight", "RadioButton13", kScaleLabelFormat, "重量",
+        SaveCase{"Weight", "scaleWeightRadio", kScaleLabelFormat, "重量",
                  &StationSettings::ScaleLabelFormat},
-        SaveCase{"PriceMeansTotal", "RadioButton14", kScaleLabelFormat, "总价",
+        SaveCase{"PriceMeansTotal", "scalePriceRadio", kScaleLabelFormat, "总价",
                  &StationSettings::ScaleLabelFormat},
-        SaveCase{"Narrow", "RadioButton4", kPrinterWidth, "32", &StationSettings::PrinterWidth},
-        SaveCase{"Wide", "RadioButton5", kPrinterWidth, "40", &StationSettings::PrinterWidth},
-        SaveCase{"DefaultPrinter", "RadioButton6", kPrinterWidth, "默认",
+        SaveCase{"Narrow", "width32Radio", kPrinterWidth, "32", &StationSettings::PrinterWidth},
+        SaveCase{"Wide", "width40Radio", kPrinterWidth, "40", &StationSettings::PrinterWidth},
+        SaveCase{"DefaultPrinter", "defaultPrinterRadio", kPrinterWidth, "默认",
                  &StationSettings::PrinterWidth},
-        SaveCase{"Instant", "RadioButton1", kPrintMode, "即时打印", &StationSettings::PrintMode},
-        SaveCase{"AtSettlement", "RadioButton2", kPrintMode, "结算打印",
+        SaveCase{"Instant", "printInstantlyRadio", kPrintMode, "即时打印",
                  &StationSettings::PrintMode},
-        SaveCase{"Cut", "RadioButton11", kAutoCutPaper, "是", nullptr,
+        SaveCase{"AtSettlement", "printAtSettlementRadio", kPrintMode, "结算打印",
+                 &StationSettings::PrintMode},
+        SaveCase{"Cut", "autoCutRadio", kAutoCutPaper, "是", nullptr,
                  &StationSettings::AutoCutPaper, true},
-        SaveCase{"Com1", "RadioButton3", kDisplayPort, "Com1"},
-        SaveCase{"Com2", "RadioButton7", kDisplayPort, "Com2"},
-        SaveCase{"Com3", "RadioButton8", kDisplayPort, "Com3"},
-        SaveCase{"Com4", "RadioButton9", kDisplayPort, "Com4"},
-        SaveCase{"NoDisplay", "RadioButton10", kDisplayPort, "不使用"},
-        SaveCase{"Drawer", "RadioButton15", kDrawerInUse, "是", nullptr,
+        SaveCase{"Com1", "com1Radio", kDisplayPort, "Com1"},
+        SaveCase{"Com2", "com2Radio", kDisplayPort, "Com2"},
+        SaveCase{"Com3", "com3Radio", kDisplayPort, "Com3"},
+        SaveCase{"Com4", "com4Radio", kDisplayPort, "Com4"},
+        SaveCase{"NoDisplay", "noDisplayRadio", kDisplayPort, "不使用"},
+        SaveCase{"Drawer", "drawerInUseRadio", kDrawerInUse, "是", nullptr,
                  &StationSettings::DrawerInUse, true},
-        SaveCase{"NoDrawer", "RadioButton16", kDrawerInUse, "否", nullptr,
+        SaveCase{"NoDrawer", "noDrawerRadio", kDrawerInUse, "否", nullptr,
                  &StationSettings::DrawerInUse, false},
-        SaveCase{"MustCover", "RadioButton17", kTenderMayFallShort, "否", nullptr,
+        SaveCase{"MustCover", "tenderMustCoverRadio", kTenderMayFallShort, "否", nullptr,
                  &StationSettings::TenderMustCover, true},
-        SaveCase{"MayFallShort", "RadioButton18", kTenderMayFallShort, "是", nullptr,
+        SaveCase{"MayFallShort", "tenderMayFallShortRadio", kTenderMayFallShort, "是", nullptr,
                  &StationSettings::TenderMustCover, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleTest, AnEditedAddressIsWrittenButReceiptsKeepTheLoadedOne) {
     Fill();
-    Console().Edit1->setText("新地址");
-    Console().Edit2->setText("110");
+    Console().addressField->setText("新地址");
+    Console().telephoneField->setText("110");
     Save();
     EXPECT_EQ(Read(kCompanyAddress), "新地址");
     EXPECT_EQ(Read(kCompanyTel), "110");
@@ -396,8 +399,8 @@ TEST_F(ConsoleTest, AnUnwritableFileStopsAtTheFirstKeyAndChangesNothing) {
     console =
         std::make_unique<ConsoleWindow>(folder.Databases(), settings, folder.File("lpt1"), boxes);
     Fill();
-    Radio("RadioButton18")->click();
-    Radio("RadioButton5")->click();
+    Radio("tenderMayFallShortRadio")->click();
+    Radio("width40Radio")->click();
     std::string before = Describe(settings);
     std::string fileBefore = SetupIniBytes();
     Save();
@@ -419,12 +422,12 @@ TEST_F(ConsoleTest, AnUnwritableFileStopsAtTheFirstKeyAndChangesNothing) {
 
 TEST_F(ConsoleTest, AFailureHalfWayKeepsWhatWasWrittenAndMemoryMatchesTheFile) {
     Fill();
-    Console().Edit1->setText("新地址");
+    Console().addressField->setText("新地址");
     // A pasted line break cannot be stored in one line: the telephone key fails.
-    Console().Edit2->setText("110\n[MoneyBox]");
-    Radio("RadioButton13")->click();
-    Radio("RadioButton18")->click();
-    Radio("RadioButton15")->click();
+    Console().telephoneField->setText("110\n[MoneyBox]");
+    Radio("scaleWeightRadio")->click();
+    Radio("tenderMayFallShortRadio")->click();
+    Radio("drawerInUseRadio")->click();
     std::string before = Describe(settings);
     Save();
     ASSERT_EQ(boxes.Shown().size(), 1u);
@@ -441,7 +444,7 @@ TEST_F(ConsoleTest, AFailureHalfWayKeepsWhatWasWrittenAndMemoryMatchesTheFile) {
 
 TEST_F(ConsoleTest, AKeyThatLeavesNoWholeNumberInTheDaysIsUndone) {
     ConsoleWindow& c = Console();
-    QLineEdit* days = c.Edit24;
+    QLineEdit* days = c.keepDaysField;
     days->setText("30");
     days->end(false);
     TypeText(days, "a");
@@ -464,8 +467,8 @@ TEST_F(ConsoleTest, AKeyThatLeavesNoWholeNumberInTheDaysIsUndone) {
 TEST_F(ConsoleTest, SavingTheDaysWritesThemAndChangesNothingElse) {
     Fill();
     std::string before = Describe(settings);
-    Console().Edit24->setText("7");
-    Console().BitBtn17->click();
+    Console().keepDaysField->setText("7");
+    Console().saveKeepDaysButton->click();
     EXPECT_EQ(Read(kKeepDays), "7");
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(LastBox().caption, "成功");
@@ -483,12 +486,12 @@ TEST_F(ConsoleTest, F1JumpsToTheGoodsSearchFromAnyPage) {
     c.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&c));
     for (int page : {0, 1, 3}) {
-        c.PageControl1->setCurrentIndex(page);
-        QWidget* focus = page == 3 ? static_cast<QWidget*>(c.Edit24) : c.PageControl1;
+        c.pages->setCurrentIndex(page);
+        QWidget* focus = page == 3 ? static_cast<QWidget*>(c.keepDaysField) : c.pages;
         focus->setFocus();
         QTest::keyClick(focus, Qt::Key_F1);
-        EXPECT_EQ(c.PageControl1->currentIndex(), 2) << page;
-        EXPECT_EQ(QApplication::focusWidget(), c.Goods->Edit23) << page;
+        EXPECT_EQ(c.pages->currentIndex(), 2) << page;
+        EXPECT_EQ(QApplication::focusWidget(), c.goodsPage->searchField) << page;
     }
     EXPECT_TRUE(boxes.Shown().empty());
     c.hide();
@@ -509,7 +512,7 @@ class ConsoleExitTest : public ConsoleTest, public ::testing::WithParamInterface
 TEST_P(ConsoleExitTest, AsksFirstNoStaysYesLeavesWithTheRoutesResult) {
     const ExitRoute& route = GetParam();
     Fill();
-    Console().Edit1->setText("未保存的地址");
+    Console().addressField->setText("未保存的地址");
     ModalScript script;
     script.Then("ConsoleWindow", [this, &route](QWidget* w) {
         auto* c = static_cast<ConsoleWindow*>(w);
@@ -517,7 +520,7 @@ TEST_P(ConsoleExitTest, AsksFirstNoStaysYesLeavesWithTheRoutesResult) {
         boxes.QueueAnswer(BoxAnswer::No);
         route.take(c);
         EXPECT_TRUE(c->isVisible());
-        EXPECT_EQ(c->Edit1->text(), "未保存的地址");
+        EXPECT_EQ(c->addressField->text(), "未保存的地址");
         boxes.QueueAnswer(BoxAnswer::Yes);
         route.take(c);
     });
@@ -535,9 +538,10 @@ TEST_P(ConsoleExitTest, AsksFirstNoStaysYesLeavesWithTheRoutesResult) {
 INSTANTIATE_TEST_SUITE_P(
     , ConsoleExitTest,
     ::testing::Values(
-        ExitRoute{"BackToLogin", [](ConsoleWindow* c) { c->BitBtn9->click(); }, 6},
-        ExitRoute{"ExitButton", [](ConsoleWindow* c) { c->BitBtn4->click(); }, 2},
-        ExitRoute{"Esc", [](ConsoleWindow* c) { QTest::keyClick(c->Edit1, Qt::Key_Escape); }, 2},
+        ExitRoute{"BackToLogin", [](ConsoleWindow* c) { c->backToLoginButton->click(); }, 6},
+        ExitRoute{"ExitButton", [](ConsoleWindow* c) { c->exitButton->click(); }, 2},
+        ExitRoute{"Esc", [](ConsoleWindow* c) { QTest::keyClick(c->addressField, Qt::Key_Escape); },
+                  2},
         ExitRoute{"CloseBox", [](ConsoleWindow* c) { c->close(); }, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -547,16 +551,16 @@ TEST_F(ConsoleTest, TheNextShowingOpensOnThePageTheLastOneEndedOn) {
         .Then("ConsoleWindow",
               [this](QWidget* w) {
                   auto* c = static_cast<ConsoleWindow*>(w);
-                  EXPECT_EQ(c->PageControl1->currentIndex(), 0);
-                  c->PageControl1->setCurrentIndex(3);
+                  EXPECT_EQ(c->pages->currentIndex(), 0);
+                  c->pages->setCurrentIndex(3);
                   boxes.QueueAnswer(BoxAnswer::Yes);
-                  c->BitBtn9->click();
+                  c->backToLoginButton->click();
               })
         .Then("ConsoleWindow", [this](QWidget* w) {
             auto* c = static_cast<ConsoleWindow*>(w);
-            EXPECT_EQ(c->PageControl1->currentIndex(), 3);
+            EXPECT_EQ(c->pages->currentIndex(), 3);
             boxes.QueueAnswer(BoxAnswer::Yes);
-            c->BitBtn4->click();
+            c->exitButton->click();
         });
     Fill();
     EXPECT_EQ(Console().exec(), ConsoleWindow::kResultBackToLogin);
