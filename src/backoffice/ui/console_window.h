@@ -1,24 +1,21 @@
 #pragma once
 
 #include <QDialog>
-#include <QString>
 #include <filesystem>
 
-class QButtonGroup;
-class QComboBox;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QTabWidget;
 
 namespace pos {
 
 class GoodsPage;
 class IniFile;
+class KeepDaysPage;
 class MessageBoxes;
 class ReportsPage;
+class SettingsPage;
 struct StationSettings;
 namespace data {
 struct StationDatabases;
@@ -38,7 +35,8 @@ public:
     // UTemp table throws DatabaseError. settings is the station's in-memory copy,
     // which saving the settings page updates at once.
     ConsoleWindow(data::StationDatabases& databases, StationSettings& settings,
-                  std::filesystem::path programDir, MessageBoxes& boxes, QWidget* parent = nullptr);
+                  const std::filesystem::path& programDir, MessageBoxes& boxes,
+                  QWidget* parent = nullptr);
 
     // Fills the settings page and the days to keep from setup.ini before each showing.
     void FillConsoleFromSettings(const IniFile& ini);
@@ -46,9 +44,6 @@ public:
     // Every way out asks "确定退出吗？" first; only Yes leaves, with the route's result.
     void done(int result) override;
 
-    const QString& LastKeepDaysText() const { return lastKeepDaysText_; }
-
-    // Frame
     QFrame* titlePanel;
     QLabel* titleLabel;
     QLabel* f1HintLabel;
@@ -59,40 +54,10 @@ public:
     QWidget* reportsTab;
     QWidget* goodsTab;
     QWidget* maintenanceTab;
+    SettingsPage* settingsPage;
     ReportsPage* reportsPage;
     GoodsPage* goodsPage;
-
-    // "系统设置"
-    QLabel* companyNameLabel;
-    QLineEdit* addressField;
-    QLineEdit* telephoneField;
-    QRadioButton* scaleWeightRadio;
-    QRadioButton* scalePriceRadio;
-    QRadioButton* width32Radio;
-    QRadioButton* width40Radio;
-    QRadioButton* defaultPrinterRadio;
-    QRadioButton* printInstantlyRadio;
-    QRadioButton* printAtSettlementRadio;
-    QRadioButton* autoCutRadio;
-    QRadioButton* com1Radio;
-    QRadioButton* com2Radio;
-    QRadioButton* com3Radio;
-    QRadioButton* com4Radio;
-    QRadioButton* noDisplayRadio;
-    QComboBox* baudCombo;
-    QRadioButton* drawerInUseRadio;
-    QRadioButton* noDrawerRadio;
-    QRadioButton* tenderMustCoverRadio;
-    QRadioButton* tenderMayFallShortRadio;
-    QPushButton* adminPasswordButton;
-    QPushButton* cashierPasswordButton;
-    QPushButton* saveSettingsButton;
-
-    // "数据维护"
-    QLabel* keepLabel;
-    QLineEdit* keepDaysField;
-    QLabel* daysOfDataLabel;
-    QPushButton* saveKeepDaysButton;
+    KeepDaysPage* keepDaysPage;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,34 +66,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void BuildFrame();
-    void BuildSettingsPage();
-    void BuildDaysPage();
+    void BuildFrame(StationSettings& settings, const std::filesystem::path& programDir);
     void ShowTitleAndInitialisationState();
 
-    void ChangeAdministratorPassword();
-    void ChangeCashierPassword();
-    void SaveSettings();
-    void SaveKeepDays();
     void PageChanged(int index);
     bool JumpToGoodsSearchOnF1(QWidget* receiver, int key);
-    void UndoIfNotWholeNumber();
 
     data::StationDatabases& databases_;
-    StationSettings& settings_;
-    std::filesystem::path programDir_;
     MessageBoxes& boxes_;
-
-    // One group per setting, so each is exclusive on its own and can be emptied.
-    QButtonGroup* scaleGroup_;
-    QButtonGroup* widthGroup_;
-    QButtonGroup* printModeGroup_;
-    QButtonGroup* autoCutGroup_;
-    QButtonGroup* portGroup_;
-    QButtonGroup* drawerGroup_;
-    QButtonGroup* payGroup_;
-
-    QString lastKeepDaysText_;
     bool leaving_ = false;
 };
 

@@ -17,6 +17,7 @@
 #include "access/login_check.h"
 #include "access/password_scramble.h"
 #include "backoffice/ui/console_window.h"
+#include "backoffice/ui/settings_page.h"
 #include "data/query.h"
 #include "data/station_settings.h"
 #include "support/scripted_message_boxes.h"
@@ -100,7 +101,7 @@ TEST_F(PasswordChangeTest, TheCashiersPasswordChangesInTheFirstRowOnly) {
     std::string administrator = StoredPasswords().at(1);
     ModalScript script;
     script.Then("PasswordChangeWindow", Type("1111", "2468", "2468"));
-    console->cashierPasswordButton->click();
+    console->settingsPage->cashierPasswordButton->click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"密码修改成功！"});
     EXPECT_EQ(boxes.Shown().back().caption, "成功");
     EXPECT_EQ(boxes.Shown().back().icon, BoxIcon::Information);
@@ -115,7 +116,7 @@ TEST_F(PasswordChangeTest, TheAdministratorsPasswordChangesInTheSecondRowOnly) {
     std::string cashier = StoredPasswords().at(0);
     ModalScript script;
     script.Then("PasswordChangeWindow", Type("8888", "管理员01", "管理员01"));
-    console->adminPasswordButton->click();
+    console->settingsPage->adminPasswordButton->click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"密码修改成功！"});
     EXPECT_EQ(StoredPasswords(), (std::vector<std::string>{cashier, PasswordScramble("管理员01")}));
     EXPECT_EQ(Login(kAdministratorRole, "管理员01"), LoginOutcome::Accepted);
@@ -126,7 +127,7 @@ TEST_F(PasswordChangeTest, TheAdministratorsPasswordChangesInTheSecondRowOnly) {
 TEST_F(PasswordChangeTest, AnEmptyNewPasswordIsAcceptedWhenConfirmedEmpty) {
     ModalScript script;
     script.Then("PasswordChangeWindow", Type("1111", "", ""));
-    console->cashierPasswordButton->click();
+    console->settingsPage->cashierPasswordButton->click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"密码修改成功！"});
     EXPECT_EQ(Login(kCashierRole, ""), LoginOutcome::Accepted);
 }
@@ -152,7 +153,9 @@ TEST_P(PasswordRefusedTest, NothingIsWrittenAndTheReasonIsShown) {
     std::vector<std::string> before = StoredPasswords();
     ModalScript script;
     script.Then("PasswordChangeWindow", Type(c.old, "9999", "9999"));
-    (c.administrator ? console->adminPasswordButton : console->cashierPasswordButton)->click();
+    (c.administrator ? console->settingsPage->adminPasswordButton
+                     : console->settingsPage->cashierPasswordButton)
+        ->click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
     EXPECT_EQ(boxes.Shown().back().caption, "错误");
     EXPECT_EQ(boxes.Shown().back().icon, BoxIcon::Error);
@@ -173,7 +176,7 @@ TEST_F(PasswordChangeTest, WithASingleRowTheCashiersChangeStillWorks) {
     KeepOnlyFirstLoginRows(1);
     ModalScript script;
     script.Then("PasswordChangeWindow", Type("1111", "5555", "5555"));
-    console->cashierPasswordButton->click();
+    console->settingsPage->cashierPasswordButton->click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"密码修改成功！"});
     EXPECT_EQ(StoredPasswords(), std::vector<std::string>{PasswordScramble("5555")});
 }
@@ -197,7 +200,7 @@ TEST_F(PasswordChangeTest, AMismatchIsToldInsideTheDialogWhichStaysAsTyped) {
         TypeText(again, "8");
         QTest::keyClick(again, Qt::Key_Return);
     });
-    console->cashierPasswordButton->click();
+    console->settingsPage->cashierPasswordButton->click();
     EXPECT_EQ(BoxTexts(),
               (std::vector<std::string>{"新密码和确认新密码不一致！", "密码修改成功！"}));
     EXPECT_EQ(StoredPasswords().at(0), PasswordScramble("2468"));
@@ -225,7 +228,7 @@ TEST_P(PasswordCancelTest, ChangesNothingAndShowsNothing) {
         TypeText(Child<QLineEdit>(w, "Edit3"), "2468");
         GetParam().take(w);
     });
-    console->cashierPasswordButton->click();
+    console->settingsPage->cashierPasswordButton->click();
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_EQ(StoredPasswords(), before);
     EXPECT_TRUE(console->findChildren<PasswordChangeWindow*>().empty());  // released after use

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "backoffice/ui/console_window.h"
+#include "backoffice/ui/settings_page.h"
 #include "checkout/receipt_layout.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/station_window_fixture.h"
@@ -34,10 +35,11 @@ TEST_F(StationJourneys, SettingsSavedInTheConsoleApplyAtTheNextCashierLogin) {
         .Then("ConsoleWindow",
               [this](QWidget* w) {
                   auto* console = static_cast<ConsoleWindow*>(w);
-                  console->width40Radio->setChecked(true);         // 40 columns
-                  console->printInstantlyRadio->setChecked(true);  // print instantly
-                  console->addressField->setText("新华路1号");  // the address: from the next start
-                  console->saveSettingsButton->click();
+                  console->settingsPage->width40Radio->setChecked(true);         // 40 columns
+                  console->settingsPage->printInstantlyRadio->setChecked(true);  // print instantly
+                  // The address: from the next start.
+                  console->settingsPage->addressField->setText("新华路1号");
+                  console->settingsPage->saveSettingsButton->click();
                   boxes.QueueAnswer(BoxAnswer::Yes);
                   console->backToLoginButton->click();  // back to the login window
               })
