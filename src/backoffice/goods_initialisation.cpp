@@ -37,35 +37,35 @@ GoodsInitialisation::GoodsInitialisation(data::StationDatabases& databases,
                                          GoodsMaintenance& maintenance)
     : databases_(databases),
       maintenance_(maintenance),
-      ADOQuery1(databases.sales),
-      ADOQuery3(databases.goods),
-      ADOQuery5(databases.goods) {}
+      useTempFlag_(databases.sales),
+      working_(databases.goods),
+      scannedBarcodes_(databases.goods) {}
 
 std::optional<bool> GoodsInitialisation::StoredUseTemp() {
-    ADOQuery1.SetSql(kUTemp);
-    ADOQuery1.Open();
+    useTempFlag_.SetSql(kUTemp);
+    useTempFlag_.Open();
     std::optional<bool> useTemp;
-    if (!ADOQuery1.IsEmpty())
-        useTemp = ADOQuery1.FieldByName("UseTemp").AsBool();
-    ADOQuery1.Close();
+    if (!useTempFlag_.IsEmpty())
+        useTemp = useTempFlag_.FieldByName("UseTemp").AsBool();
+    useTempFlag_.Close();
     return useTemp;
 }
 
 void GoodsInitialisation::StoreUseTemp(bool useTemp) {
-    ADOQuery1.SetSql(kUTemp);
-    ADOQuery1.Open();
-    if (!ADOQuery1.IsEmpty()) {
-        ADOQuery1.Edit();
-        ADOQuery1.SetField("UseTemp", useTemp);
-        ADOQuery1.Post();
+    useTempFlag_.SetSql(kUTemp);
+    useTempFlag_.Open();
+    if (!useTempFlag_.IsEmpty()) {
+        useTempFlag_.Edit();
+        useTempFlag_.SetField("UseTemp", useTemp);
+        useTempFlag_.Post();
     }
-    ADOQuery1.Close();
+    useTempFlag_.Close();
 }
 
 void GoodsInitialisation::Exec(const char* statement) {
-    ADOQuery3.SetSql(statement);
-    ADOQuery3.ClearParams();
-    ADOQuery3.Exec();
+    working_.SetSql(statement);
+    working_.ClearParams();
+    working_.Exec();
 }
 
 void GoodsInitialisation::Start() {
@@ -96,12 +96,12 @@ ScanResult GoodsInitialisation::Scan(const std::string& scanned) {
     const data::Query& found = maintenance_.Results();
     const data::Value goodsId = found.FieldByName("GoodsID");
 
-    ADOQuery3.SetSql(kCopiedGoods);
-    ADOQuery3.ClearParams();
-    ADOQuery3.SetParam("x", goodsId);
-    ADOQuery3.Open();
-    const bool copied = !ADOQuery3.IsEmpty();
-    ADOQuery3.Close();
+    working_.SetSql(kCopiedGoods);
+    working_.ClearParams();
+    working_.SetParam("x", goodsId);
+    working_.Open();
+    const bool copied = !working_.IsEmpty();
+    working_.Close();
     if (copied) {
         result.outcome = ScanOutcome::AlreadyCopied;
         return result;
@@ -109,34 +109,34 @@ ScanResult GoodsInitialisation::Scan(const std::string& scanned) {
 
     // The item and its barcodes arrive together, or a later scan finds it missing.
     AllOrNothing(databases_.goods, [&] {
-        ADOQuery3.SetSql(kCopiedGoodsAppend);
-        ADOQuery3.Open();
-        ADOQuery3.Append();
-        ADOQuery3.SetField("GoodsID", goodsId);
-        ADOQuery3.SetField("Code", found.FieldByName("Code").AsText());
-        ADOQuery3.SetField("Price", found.FieldByName("Price"));
-        ADOQuery3.SetField("Price1", found.FieldByName("Price1"));
-        ADOQuery3.SetField("GdsName", found.FieldByName("GdsName"));
-        ADOQuery3.SetField("Unit", found.FieldByName("Unit"));
-        ADOQuery3.Post();
-        ADOQuery3.Close();
+        working_.SetSql(kCopiedGoodsAppend);
+        working_.Open();
+        working_.Append();
+        working_.SetField("GoodsID", goodsId);
+        working_.SetField("Code", found.FieldByName("Code").AsText());
+        working_.SetField("Price", found.FieldByName("Price"));
+        working_.SetField("Price1", found.FieldByName("Price1"));
+        working_.SetField("GdsName", found.FieldByName("GdsName"));
+        working_.SetField("Unit", found.FieldByName("Unit"));
+        working_.Post();
+        working_.Close();
 
-        ADOQuery5.SetSql(kBarcodesOfGoods);
-        ADOQuery5.ClearParams();
-        ADOQuery5.SetParam("x", goodsId);
-        ADOQuery5.Open();
-        if (ADOQuery5.IsEmpty())
+        scannedBarcodes_.SetSql(kBarcodesOfGoods);
+        scannedBarcodes_.ClearParams();
+        scannedBarcodes_.SetParam("x", goodsId);
+        scannedBarcodes_.Open();
+        if (scannedBarcodes_.IsEmpty())
             return;
-        ADOQuery3.SetSql(kCopiedBarcodesAppend);
-        ADOQuery3.Open();
-        for (ADOQuery5.First(); !ADOQuery5.Eof(); ADOQuery5.Next()) {
-            ADOQuery3.Append();
+        working_.SetSql(kCopiedBarcodesAppend);
+        working_.Open();
+        for (scannedBarcodes_.First(); !scannedBarcodes_.Eof(); scannedBarcodes_.Next()) {
+            working_.Append();
             for (const char* column : {"GoodsBarID", "GoodsID", "Type", "Optime"})
-                ADOQuery3.SetField(column, ADOQuery5.FieldByName(column));
-            ADOQuery3.Post();
+                working_.SetField(column, scannedBarcodes_.FieldByName(column));
+            working_.Post();
         }
-        ADOQuery3.Close();
-        ADOQuery5.Close();
+        working_.Close();
+        scannedBarcodes_.Close();
     });
     result.outcome = ScanOutcome::Copied;
     return result;

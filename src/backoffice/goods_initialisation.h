@@ -64,9 +64,9 @@ private:
 
     data::StationDatabases& databases_;
     GoodsMaintenance& maintenance_;
-    data::Query ADOQuery1;  // UTemp
-    data::Query ADOQuery3;  // statements and the working tables
-    data::Query ADOQuery5;  // extra barcodes of a scanned item
+    data::Query useTempFlag_;      // UTemp
+    data::Query working_;          // statements and the working tables
+    data::Query scannedBarcodes_;  // extra barcodes of a scanned item
 };
 
 // The lookup key of a scanned text: the goods key of a scale label, otherwise the text.

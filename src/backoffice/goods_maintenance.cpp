@@ -33,7 +33,7 @@ void SetGoodsColumns(data::Query& q, const GoodsFields& fields) {
 }  // namespace
 
 GoodsMaintenance::GoodsMaintenance(data::Connection& goods)
-    : goods_(goods), ADOQuery3(goods), ADOQuery4(goods), barcodes_(goods) {}
+    : goods_(goods), working_(goods), results_(goods), barcodes_(goods) {}
 
 data::Query& GoodsMaintenance::Run(data::Query& q, const std::string& sql) {
     // Parameters outlive the text; a statement must not see the last one's.
@@ -43,31 +43,31 @@ data::Query& GoodsMaintenance::Run(data::Query& q, const std::string& sql) {
 }
 
 bool GoodsMaintenance::Search(const std::string& text) {
-    Run(ADOQuery4, kGoodsContaining);
+    Run(results_, kGoodsContaining);
     const std::string pattern = "%" + text + "%";
-    ADOQuery4.SetParam("x", pattern);
-    ADOQuery4.SetParam("y", pattern);
-    ADOQuery4.SetParam("z", pattern);
-    ADOQuery4.Open();
-    return !ADOQuery4.IsEmpty();
+    results_.SetParam("x", pattern);
+    results_.SetParam("y", pattern);
+    results_.SetParam("z", pattern);
+    results_.Open();
+    return !results_.IsEmpty();
 }
 
 bool GoodsMaintenance::FindByKey(const std::string& key) {
-    Run(ADOQuery4, kGoodsByKey);
-    ADOQuery4.SetParam("x", key);
-    ADOQuery4.SetParam("y", key);
-    ADOQuery4.Open();
-    return !ADOQuery4.IsEmpty();
+    Run(results_, kGoodsByKey);
+    results_.SetParam("x", key);
+    results_.SetParam("y", key);
+    results_.Open();
+    return !results_.IsEmpty();
 }
 
 GoodsFields GoodsMaintenance::CurrentItem() {
     GoodsFields item;
-    item.name = ADOQuery4.FieldByName("GdsName").AsText();
-    item.goodsId = ADOQuery4.FieldByName("GoodsID").AsText();
-    item.code = ADOQuery4.FieldByName("Code").AsText();
-    item.unit = ADOQuery4.FieldByName("Unit").AsText();
-    item.price = ADOQuery4.FieldByName("Price").AsText();
-    item.price1 = ADOQuery4.FieldByName("Price1").AsText();
+    item.name = results_.FieldByName("GdsName").AsText();
+    item.goodsId = results_.FieldByName("GoodsID").AsText();
+    item.code = results_.FieldByName("Code").AsText();
+    item.unit = results_.FieldByName("Unit").AsText();
+    item.price = results_.FieldByName("Price").AsText();
+    item.price1 = results_.FieldByName("Price1").AsText();
     Run(barcodes_, kBarcodesOfGoods);
     barcodes_.SetParam("x", item.goodsId);
     barcodes_.Open();
@@ -82,39 +82,39 @@ GoodsFields GoodsMaintenance::CurrentItem() {
 }
 
 bool GoodsMaintenance::Previous() {
-    if (!ADOQuery4.IsOpen() || ADOQuery4.RecNo() <= 1)
+    if (!results_.IsOpen() || results_.RecNo() <= 1)
         return false;
-    ADOQuery4.Prior();
+    results_.Prior();
     return true;
 }
 
 bool GoodsMaintenance::Next() {
-    if (!ADOQuery4.IsOpen() || ADOQuery4.RecNo() >= ADOQuery4.RecordCount())
+    if (!results_.IsOpen() || results_.RecNo() >= results_.RecordCount())
         return false;
-    ADOQuery4.Next();
+    results_.Next();
     return true;
 }
 
 bool GoodsMaintenance::BarcodeInUse(const std::string& barcode) {
-    Run(ADOQuery3, kBarcodeRows);
-    ADOQuery3.SetParam("x", barcode);
-    ADOQuery3.Open();
-    bool inUse = !ADOQuery3.IsEmpty();
-    ADOQuery3.Close();
+    Run(working_, kBarcodeRows);
+    working_.SetParam("x", barcode);
+    working_.Open();
+    bool inUse = !working_.IsEmpty();
+    working_.Close();
     return inUse;
 }
 
 void GoodsMaintenance::AppendBarcode(const std::string& barcode, const std::string& goodsId,
                                      DateTime today) {
-    Run(ADOQuery3, kBarcodeAppend);
-    ADOQuery3.Open();
-    ADOQuery3.Append();
-    ADOQuery3.SetField("GoodsBarID", barcode);
-    ADOQuery3.SetField("GoodsID", goodsId);
-    ADOQuery3.SetField("Type", 0);
-    ADOQuery3.SetField("Optime", today.DateOnly());
-    ADOQuery3.Post();
-    ADOQuery3.Close();
+    Run(working_, kBarcodeAppend);
+    working_.Open();
+    working_.Append();
+    working_.SetField("GoodsBarID", barcode);
+    working_.SetField("GoodsID", goodsId);
+    working_.SetField("Type", 0);
+    working_.SetField("Optime", today.DateOnly());
+    working_.Post();
+    working_.Close();
 }
 
 AddOutcome GoodsMaintenance::Add(const GoodsFields& fields, DateTime today,
@@ -131,31 +131,31 @@ AddOutcome GoodsMaintenance::Add(const GoodsFields& fields, DateTime today,
         (fields.barcode2 == fields.barcode1 || BarcodeInUse(fields.barcode2))) {
         return AddOutcome::Barcode2Exists;
     }
-    Run(ADOQuery3, kGoodsByIdOrCode);
-    ADOQuery3.SetParam("x", fields.goodsId);
-    ADOQuery3.Open();
-    if (!ADOQuery3.IsEmpty()) {
-        ADOQuery3.Close();
+    Run(working_, kGoodsByIdOrCode);
+    working_.SetParam("x", fields.goodsId);
+    working_.Open();
+    if (!working_.IsEmpty()) {
+        working_.Close();
         return AddOutcome::GoodsIdExists;
     }
 
     // The goods row and its barcodes are stored together or not at all.
     try {
         data::Transaction transaction(goods_);
-        Run(ADOQuery3, kGoodsById);
-        ADOQuery3.SetParam("x", fields.goodsId);
-        ADOQuery3.Open();
-        ADOQuery3.Append();
-        SetGoodsColumns(ADOQuery3, fields);
-        ADOQuery3.Post();
-        ADOQuery3.Close();
+        Run(working_, kGoodsById);
+        working_.SetParam("x", fields.goodsId);
+        working_.Open();
+        working_.Append();
+        SetGoodsColumns(working_, fields);
+        working_.Post();
+        working_.Close();
         if (!fields.barcode1.empty())
             AppendBarcode(fields.barcode1, fields.goodsId, today);
         if (!fields.barcode2.empty())
             AppendBarcode(fields.barcode2, fields.goodsId, today);
         transaction.Commit();
     } catch (const std::exception& e) {
-        ADOQuery3.Close();
+        working_.Close();
         if (whyNotSaved != nullptr)
             *whyNotSaved = e.what();
         return AddOutcome::SaveFailed;
@@ -166,25 +166,25 @@ AddOutcome GoodsMaintenance::Add(const GoodsFields& fields, DateTime today,
 ChangeOutcome GoodsMaintenance::Change(const GoodsFields& fields, DateTime today) {
     if (!HasResults())
         return ChangeOutcome::NoResults;
-    Run(ADOQuery3, kGoodsById);
-    ADOQuery3.SetParam("x", fields.goodsId);
-    ADOQuery3.Open();
-    if (ADOQuery3.RecordCount() != 1) {
-        ADOQuery3.Close();
+    Run(working_, kGoodsById);
+    working_.SetParam("x", fields.goodsId);
+    working_.Open();
+    if (working_.RecordCount() != 1) {
+        working_.Close();
         return ChangeOutcome::GoodsIdMissing;
     }
     // The item and its barcodes change together or not at all: a barcode of
     // another item leaves the transaction uncommitted, so its end undoes the
     // removal of the old barcodes too.
     data::Transaction transaction(goods_);
-    ADOQuery3.Edit();
-    SetGoodsColumns(ADOQuery3, fields);
-    ADOQuery3.Post();
-    ADOQuery3.Close();
+    working_.Edit();
+    SetGoodsColumns(working_, fields);
+    working_.Post();
+    working_.Close();
 
-    Run(ADOQuery3, kDeleteBarcodesOfGoods);
-    ADOQuery3.SetParam("x", fields.goodsId);
-    ADOQuery3.Exec();
+    Run(working_, kDeleteBarcodesOfGoods);
+    working_.SetParam("x", fields.goodsId);
+    working_.Exec();
 
     for (const std::string* barcode : {&fields.barcode1, &fields.barcode2}) {
         if (barcode->empty())
@@ -200,14 +200,14 @@ ChangeOutcome GoodsMaintenance::Change(const GoodsFields& fields, DateTime today
 bool GoodsMaintenance::DeleteCurrent() {
     if (!HasResults())
         return false;
-    const std::string goodsId = ADOQuery4.FieldByName("GoodsID").AsText();
+    const std::string goodsId = results_.FieldByName("GoodsID").AsText();
     data::Transaction transaction(goods_);
     // The barcodes first: the row leaves the result set only once the
     // database has let it go.
-    Run(ADOQuery3, kDeleteBarcodesOfGoods);
-    ADOQuery3.SetParam("x", goodsId);
-    ADOQuery3.Exec();
-    ADOQuery4.Delete();
+    Run(working_, kDeleteBarcodesOfGoods);
+    working_.SetParam("x", goodsId);
+    working_.Exec();
+    results_.Delete();
     transaction.Commit();
     return true;
 }

@@ -60,12 +60,12 @@ public:
     bool Search(const std::string& text);
     // Goods whose main barcode or number equals the key (a scan).
     bool FindByKey(const std::string& key);
-    bool HasResults() const { return ADOQuery4.IsOpen() && !ADOQuery4.IsEmpty(); }
+    bool HasResults() const { return results_.IsOpen() && !results_.IsEmpty(); }
     // The result set, for a list that shows it and moves its current row.
-    data::Query& Results() { return ADOQuery4; }
+    data::Query& Results() { return results_; }
     // Forgets the result set, for when its rows no longer stand for the goods
     // file (the file was rebuilt).
-    void CloseResults() { ADOQuery4.Close(); }
+    void CloseResults() { results_.Close(); }
 
     // The goods item of the current row, with its first two extra barcodes.
     GoodsFields CurrentItem();
@@ -93,8 +93,8 @@ private:
     void AppendBarcode(const std::string& barcode, const std::string& goodsId, DateTime today);
 
     data::Connection& goods_;
-    data::Query ADOQuery3;  // single-row lookups and writes
-    data::Query ADOQuery4;  // the result set
+    data::Query working_;   // single-row lookups and writes
+    data::Query results_;   // the result set
     data::Query barcodes_;  // extra barcodes of the item shown
 };
 

@@ -8,8 +8,8 @@ namespace pos::data {
 
 // The two database files of a station: goods (J3001997.mdb) and sales (LXdata.mdb).
 struct StationDatabases {
-    Connection goods;  // ADOConnection1
-    Connection sales;  // ADOConnection2
+    Connection goods;
+    Connection sales;
 };
 
 // Opens both from the station's connection strings, relative to workDir.

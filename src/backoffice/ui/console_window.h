@@ -1,24 +1,21 @@
 #pragma once
 
 #include <QDialog>
-#include <QString>
 #include <filesystem>
 
-class QButtonGroup;
-class QComboBox;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QTabWidget;
 
 namespace pos {
 
 class GoodsPage;
 class IniFile;
+class KeepDaysPage;
 class MessageBoxes;
 class ReportsPage;
+class SettingsPage;
 struct StationSettings;
 namespace data {
 struct StationDatabases;
@@ -38,7 +35,8 @@ public:
     // UTemp table throws DatabaseError. settings is the station's in-memory copy,
     // which saving the settings page updates at once.
     ConsoleWindow(data::StationDatabases& databases, StationSettings& settings,
-                  std::filesystem::path programDir, MessageBoxes& boxes, QWidget* parent = nullptr);
+                  const std::filesystem::path& programDir, MessageBoxes& boxes,
+                  QWidget* parent = nullptr);
 
     // Fills the settings page and the days to keep from setup.ini before each showing.
     void FillConsoleFromSettings(const IniFile& ini);
@@ -46,53 +44,20 @@ public:
     // Every way out asks "确定退出吗？" first; only Yes leaves, with the route's result.
     void done(int result) override;
 
-    const QString& LastKeepDaysText() const { return lastKeepDaysText_; }
-
-    // Frame
-    QFrame* Panel1;
-    QLabel* Label1;
-    QLabel* Label37;
-    QPushButton* BitBtn9;
-    QPushButton* BitBtn4;
-    QTabWidget* PageControl1;
-    QWidget* TabSheet1;
-    QWidget* TabSheet2;
-    QWidget* TabSheet3;
-    QWidget* TabSheet4;
-    ReportsPage* Reports;
-    GoodsPage* Goods;
-
-    // "系统设置"
-    QLabel* Panel6;
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QRadioButton* RadioButton13;
-    QRadioButton* RadioButton14;
-    QRadioButton* RadioButton4;
-    QRadioButton* RadioButton5;
-    QRadioButton* RadioButton6;
-    QRadioButton* RadioButton1;
-    QRadioButton* RadioButton2;
-    QRadioButton* RadioButton11;
-    QRadioButton* RadioButton3;
-    QRadioButton* RadioButton7;
-    QRadioButton* RadioButton8;
-    QRadioButton* RadioButton9;
-    QRadioButton* RadioButton10;
-    QComboBox* ComboBox1;
-    QRadioButton* RadioButton15;
-    QRadioButton* RadioButton16;
-    QRadioButton* RadioButton17;
-    QRadioButton* RadioButton18;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-    QPushButton* BitBtn3;
-
-    // "数据维护"
-    QLabel* Label38;
-    QLineEdit* Edit24;
-    QLabel* Label39;
-    QPushButton* BitBtn17;
+    QFrame* titlePanel;
+    QLabel* titleLabel;
+    QLabel* f1HintLabel;
+    QPushButton* backToLoginButton;
+    QPushButton* exitButton;
+    QTabWidget* pages;
+    QWidget* settingsTab;
+    QWidget* reportsTab;
+    QWidget* goodsTab;
+    QWidget* maintenanceTab;
+    SettingsPage* settingsPage;
+    ReportsPage* reportsPage;
+    GoodsPage* goodsPage;
+    KeepDaysPage* keepDaysPage;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,34 +66,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void BuildFrame();
-    void BuildSettingsPage();
-    void BuildDaysPage();
-    void FormCreate();
+    void BuildFrame(StationSettings& settings, const std::filesystem::path& programDir);
+    void ShowTitleAndInitialisationState();
 
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
-    void BitBtn17Click();
-    void PageControl1Change(int index);
-    bool FormKeyUp(QWidget* receiver, int key);
-    void Edit24KeyUp();
+    void PageChanged(int index);
+    bool JumpToGoodsSearchOnF1(QWidget* receiver, int key);
 
     data::StationDatabases& databases_;
-    StationSettings& settings_;
-    std::filesystem::path programDir_;
     MessageBoxes& boxes_;
-
-    // One group per setting, so each is exclusive on its own and can be emptied.
-    QButtonGroup* scaleGroup_;
-    QButtonGroup* widthGroup_;
-    QButtonGroup* printModeGroup_;
-    QButtonGroup* autoCutGroup_;
-    QButtonGroup* portGroup_;
-    QButtonGroup* drawerGroup_;
-    QButtonGroup* payGroup_;
-
-    QString lastKeepDaysText_;
     bool leaving_ = false;
 };
 

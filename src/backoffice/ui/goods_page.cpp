@@ -67,23 +67,23 @@ GoodsPage::GoodsPage(data::StationDatabases& databases, MessageBoxes& boxes, QWi
       initialisation_(databases, maintenance_) {
     setObjectName("GoodsPage");
 
-    Edit19 = NewEdit(this, "Edit19");
-    Edit15 = NewEdit(this, "Edit15");
-    Edit16 = NewEdit(this, "Edit16");
-    Edit17 = NewEdit(this, "Edit17");
-    Edit18 = NewEdit(this, "Edit18");
-    Edit20 = NewEdit(this, "Edit20");
-    Edit21 = NewEdit(this, "Edit21", "0");
-    Edit22 = NewEdit(this, "Edit22", "0");
-    Edit23 = NewEdit(this, "Edit23");
-    Edit23->setToolTip("按Enter键查找!");
-    Edit23->setPlaceholderText("按Enter键查找!");
+    nameField = NewEdit(this, "nameField");
+    goodsIdField = NewEdit(this, "goodsIdField");
+    barcodeField = NewEdit(this, "barcodeField");
+    barcode1Field = NewEdit(this, "barcode1Field");
+    barcode2Field = NewEdit(this, "barcode2Field");
+    unitField = NewEdit(this, "unitField");
+    purchasePriceField = NewEdit(this, "purchasePriceField", "0");
+    sellingPriceField = NewEdit(this, "sellingPriceField", "0");
+    searchField = NewEdit(this, "searchField");
+    searchField->setToolTip("按Enter键查找!");
+    searchField->setPlaceholderText("按Enter键查找!");
 
     auto* fields = new QGridLayout;
     const std::pair<const char*, QLineEdit*> rows[] = {
-        {"商品名称:", Edit19}, {"商品编号:", Edit15}, {"条码:", Edit16},
-        {"条码1:", Edit17},    {"条码2:", Edit18},    {"基本单位:", Edit20},
-        {"进价:", Edit21},     {"售价:", Edit22},     {"查找:", Edit23},
+        {"商品名称:", nameField},      {"商品编号:", goodsIdField},  {"条码:", barcodeField},
+        {"条码1:", barcode1Field},     {"条码2:", barcode2Field},    {"基本单位:", unitField},
+        {"进价:", purchasePriceField}, {"售价:", sellingPriceField}, {"查找:", searchField},
     };
     int row = 0;
     for (const auto& [caption, edit] : rows) {
@@ -94,19 +94,20 @@ GoodsPage::GoodsPage(data::StationDatabases& databases, MessageBoxes& boxes, QWi
         ++row;
     }
 
-    BitBtn10 = NewButton(this, "BitBtn10", "增加(&A)");
-    BitBtn11 = NewButton(this, "BitBtn11", "修改(&E)");
-    BitBtn14 = NewButton(this, "BitBtn14", "删除(&D)");
-    BitBtn15 = NewButton(this, "BitBtn15", "上一条记录(&P)");
-    BitBtn16 = NewButton(this, "BitBtn16", "下一条记录(&N)");
-    BitBtn12 = NewButton(this, "BitBtn12", "商品初始化(&I)");
-    BitBtn13 = NewButton(this, "BitBtn13", "初始化完成(&F)");
-    BitBtn11->setEnabled(false);
-    BitBtn14->setEnabled(false);
-    BitBtn13->setEnabled(false);
+    addButton = NewButton(this, "addButton", "增加(&A)");
+    changeButton = NewButton(this, "changeButton", "修改(&E)");
+    deleteButton = NewButton(this, "deleteButton", "删除(&D)");
+    previousButton = NewButton(this, "previousButton", "上一条记录(&P)");
+    nextButton = NewButton(this, "nextButton", "下一条记录(&N)");
+    startInitialisationButton = NewButton(this, "startInitialisationButton", "商品初始化(&I)");
+    finishInitialisationButton = NewButton(this, "finishInitialisationButton", "初始化完成(&F)");
+    changeButton->setEnabled(false);
+    deleteButton->setEnabled(false);
+    finishInitialisationButton->setEnabled(false);
 
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {BitBtn10, BitBtn11, BitBtn14, BitBtn15, BitBtn16, BitBtn12, BitBtn13})
+    for (QPushButton* b : {addButton, changeButton, deleteButton, previousButton, nextButton,
+                           startInitialisationButton, finishInitialisationButton})
         buttons->addWidget(b);
     buttons->addStretch();
 
@@ -117,14 +118,16 @@ GoodsPage::GoodsPage(data::StationDatabases& databases, MessageBoxes& boxes, QWi
     layout->addLayout(left, 1);
     layout->addLayout(buttons);
 
-    Edit23->installEventFilter(this);
-    connect(BitBtn10, &QPushButton::clicked, this, Guarded([this] { BitBtn10Click(); }));
-    connect(BitBtn11, &QPushButton::clicked, this, Guarded([this] { BitBtn11Click(); }));
-    connect(BitBtn14, &QPushButton::clicked, this, Guarded([this] { BitBtn14Click(); }));
-    connect(BitBtn15, &QPushButton::clicked, this, Guarded([this] { BitBtn15Click(); }));
-    connect(BitBtn16, &QPushButton::clicked, this, Guarded([this] { BitBtn16Click(); }));
-    connect(BitBtn12, &QPushButton::clicked, this, Guarded([this] { BitBtn12Click(); }));
-    connect(BitBtn13, &QPushButton::clicked, this, Guarded([this] { BitBtn13Click(); }));
+    searchField->installEventFilter(this);
+    connect(addButton, &QPushButton::clicked, this, Guarded([this] { AddGoods(); }));
+    connect(changeButton, &QPushButton::clicked, this, Guarded([this] { ChangeGoods(); }));
+    connect(deleteButton, &QPushButton::clicked, this, Guarded([this] { DeleteGoods(); }));
+    connect(previousButton, &QPushButton::clicked, this, Guarded([this] { ShowPreviousGoods(); }));
+    connect(nextButton, &QPushButton::clicked, this, Guarded([this] { ShowNextGoods(); }));
+    connect(startInitialisationButton, &QPushButton::clicked, this,
+            Guarded([this] { StartInitialisation(); }));
+    connect(finishInitialisationButton, &QPushButton::clicked, this,
+            Guarded([this] { FinishInitialisation(); }));
 
     ReadInitialisationState();
 }
@@ -135,13 +138,13 @@ void GoodsPage::ReadInitialisationState() {
 }
 
 void GoodsPage::ShowInitialising(bool initialising) {
-    BitBtn12->setEnabled(!initialising);
-    BitBtn13->setEnabled(initialising);
+    startInitialisationButton->setEnabled(!initialising);
+    finishInitialisationButton->setEnabled(initialising);
 }
 
 bool GoodsPage::eventFilter(QObject* watched, QEvent* event) {
     return RunGuardedFilter([&] {
-        if (watched == Edit23 &&
+        if (watched == searchField &&
             (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (IsEnter(key->key())) {
@@ -150,7 +153,7 @@ bool GoodsPage::eventFilter(QObject* watched, QEvent* event) {
                 if (event->type() == QEvent::KeyPress)
                     searchFieldKeys_.Pressed(*key);
                 else if (searchFieldKeys_.Released(*key))
-                    Edit23KeyUp();
+                    SearchOrScan();
                 return true;
             }
         }
@@ -158,67 +161,67 @@ bool GoodsPage::eventFilter(QObject* watched, QEvent* event) {
     });
 }
 
-void GoodsPage::Edit23KeyUp() {
-    if (BitBtn12->isEnabled())
+void GoodsPage::SearchOrScan() {
+    if (startInitialisationButton->isEnabled())
         Search();
     else
         Scan();
 }
 
 void GoodsPage::Search() {
-    Edit23->setEnabled(false);
+    searchField->setEnabled(false);
     // The field comes back also when the search fails, or no search could follow.
     AtExit again([this] {
-        Edit23->setEnabled(true);
-        Edit23->setFocus();
+        searchField->setEnabled(true);
+        searchField->setFocus();
     });
-    if (!maintenance_.Search(S(Edit23)))
+    if (!maintenance_.Search(S(searchField)))
         return;
-    GoodsSearchWindow window(maintenance_.Results(), Edit23, this);
+    GoodsSearchWindow window(maintenance_.Results(), searchField, this);
     if (window.exec() == GoodsSearchWindow::kResultYes) {
-        BitBtn11->setEnabled(true);
-        BitBtn14->setEnabled(true);
+        changeButton->setEnabled(true);
+        deleteButton->setEnabled(true);
         ShowCurrentItem();
     }
 }
 
 void GoodsPage::Scan() {
     // An empty field would match the goods without a main barcode.
-    if (Edit23->text().isEmpty())
+    if (searchField->text().isEmpty())
         return;
-    ScanResult result = initialisation_.Scan(S(Edit23));
+    ScanResult result = initialisation_.Scan(S(searchField));
     if (result.outcome == ScanOutcome::NotFound) {
         boxes_.Error("错误", kScannedGoodsUnknown);
         return;
     }
     ShowItem(result.shown);
-    Edit23->clear();
+    searchField->clear();
     if (result.outcome == ScanOutcome::AlreadyCopied)
         boxes_.Inform("重复", kScannedGoodsCopied);
 }
 
 GoodsFields GoodsPage::Fields() const {
     GoodsFields f;
-    f.name = S(Edit19);
-    f.goodsId = S(Edit15);
-    f.code = S(Edit16);
-    f.barcode1 = S(Edit17);
-    f.barcode2 = S(Edit18);
-    f.unit = S(Edit20);
-    f.price = S(Edit21);
-    f.price1 = S(Edit22);
+    f.name = S(nameField);
+    f.goodsId = S(goodsIdField);
+    f.code = S(barcodeField);
+    f.barcode1 = S(barcode1Field);
+    f.barcode2 = S(barcode2Field);
+    f.unit = S(unitField);
+    f.price = S(purchasePriceField);
+    f.price1 = S(sellingPriceField);
     return f;
 }
 
 void GoodsPage::ShowItem(const GoodsFields& item) {
-    Edit19->setText(Q(item.name));
-    Edit15->setText(Q(item.goodsId));
-    Edit16->setText(Q(item.code));
-    Edit20->setText(Q(item.unit));
-    Edit21->setText(Q(item.price));
-    Edit22->setText(Q(item.price1));
-    Edit17->setText(Q(item.barcode1));
-    Edit18->setText(Q(item.barcode2));
+    nameField->setText(Q(item.name));
+    goodsIdField->setText(Q(item.goodsId));
+    barcodeField->setText(Q(item.code));
+    unitField->setText(Q(item.unit));
+    purchasePriceField->setText(Q(item.price));
+    sellingPriceField->setText(Q(item.price1));
+    barcode1Field->setText(Q(item.barcode1));
+    barcode2Field->setText(Q(item.barcode2));
 }
 
 void GoodsPage::ShowCurrentItem() {
@@ -226,11 +229,12 @@ void GoodsPage::ShowCurrentItem() {
 }
 
 void GoodsPage::ClearFields() {
-    for (QLineEdit* edit : {Edit15, Edit16, Edit17, Edit18, Edit19, Edit20, Edit21, Edit22})
+    for (QLineEdit* edit : {goodsIdField, barcodeField, barcode1Field, barcode2Field, nameField,
+                            unitField, purchasePriceField, sellingPriceField})
         edit->clear();
 }
 
-void GoodsPage::BitBtn10Click() {
+void GoodsPage::AddGoods() {
     std::string whyNotSaved;
     switch (maintenance_.Add(Fields(), now_(), &whyNotSaved)) {
         case AddOutcome::MissingField:
@@ -253,7 +257,7 @@ void GoodsPage::BitBtn10Click() {
     }
 }
 
-void GoodsPage::BitBtn11Click() {
+void GoodsPage::ChangeGoods() {
     switch (maintenance_.Change(Fields(), now_())) {
         case ChangeOutcome::NoResults:
             return;
@@ -268,45 +272,45 @@ void GoodsPage::BitBtn11Click() {
             break;
     }
     ClearFields();
-    BitBtn11->setEnabled(false);
+    changeButton->setEnabled(false);
 }
 
-void GoodsPage::BitBtn14Click() {
+void GoodsPage::DeleteGoods() {
     if (!maintenance_.HasResults())
         return;
     if (!boxes_.Ask("删除", "确定删除此记录吗？"))
         return;
     maintenance_.DeleteCurrent();
-    BitBtn14->setEnabled(false);
+    deleteButton->setEnabled(false);
 }
 
-void GoodsPage::BitBtn15Click() {
+void GoodsPage::ShowPreviousGoods() {
     if (!maintenance_.Previous())
         return;
-    BitBtn11->setEnabled(true);
-    BitBtn14->setEnabled(true);
+    changeButton->setEnabled(true);
+    deleteButton->setEnabled(true);
     ShowCurrentItem();
 }
 
-void GoodsPage::BitBtn16Click() {
+void GoodsPage::ShowNextGoods() {
     if (!maintenance_.Next())
         return;
-    BitBtn11->setEnabled(true);
-    BitBtn14->setEnabled(true);
+    changeButton->setEnabled(true);
+    deleteButton->setEnabled(true);
     ShowCurrentItem();
 }
 
 // The page shows an initialisation only once it has started: a start that
 // fails leaves the page and the stored state as they were.
-void GoodsPage::BitBtn12Click() {
+void GoodsPage::StartInitialisation() {
     initialisation_.Start();
     ShowInitialising(true);
-    Edit23->setFocus();
+    searchField->setFocus();
 }
 
 // A failure anywhere leaves the initialisation under way, the scan kept, to
 // be finished again.
-void GoodsPage::BitBtn13Click() {
+void GoodsPage::FinishInitialisation() {
     // Marked finished only once answered: a station that stops while the
     // question is up comes back with the scan still under way, not dropped.
     const bool replace = boxes_.Ask("替换", kReplaceGoodsFileQuestion);
@@ -317,8 +321,8 @@ void GoodsPage::BitBtn13Click() {
         boxes_.Inform("替换", kNoScanToReplaceWith);
     if (replaced) {
         // The goods found before stood for rows of the file that was replaced.
-        BitBtn11->setEnabled(false);
-        BitBtn14->setEnabled(false);
+        changeButton->setEnabled(false);
+        deleteButton->setEnabled(false);
     }
 }
 

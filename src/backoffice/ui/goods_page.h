@@ -21,7 +21,7 @@ struct StationDatabases;
 
 // The console's "商品录入" page: add, find, browse, change and delete goods,
 // and the goods initialisation, whose state the two initialisation buttons hold
-// (BitBtn12 enabled: no initialisation under way; Enter in the search field
+// (startInitialisationButton enabled: no initialisation under way; Enter in the search field
 // then searches, otherwise it scans).
 class GoodsPage : public QWidget {
     Q_OBJECT
@@ -35,38 +35,38 @@ public:
     // the page's starting state (no initialisation under way).
     void ReadInitialisationState();
 
-    QLineEdit* Edit19;  // 商品名称
-    QLineEdit* Edit15;  // 商品编号
-    QLineEdit* Edit16;  // 条码
-    QLineEdit* Edit17;  // 条码1
-    QLineEdit* Edit18;  // 条码2
-    QLineEdit* Edit20;  // 基本单位
-    QLineEdit* Edit21;  // 进价
-    QLineEdit* Edit22;  // 售价
-    QLineEdit* Edit23;  // 查找: the goods search field
+    QLineEdit* nameField;           // 商品名称
+    QLineEdit* goodsIdField;        // 商品编号
+    QLineEdit* barcodeField;        // 条码
+    QLineEdit* barcode1Field;       // 条码1
+    QLineEdit* barcode2Field;       // 条码2
+    QLineEdit* unitField;           // 基本单位
+    QLineEdit* purchasePriceField;  // 进价
+    QLineEdit* sellingPriceField;   // 售价
+    QLineEdit* searchField;         // 查找: the goods search field
 
-    QPushButton* BitBtn10;  // "增加(&A)"
-    QPushButton* BitBtn11;  // "修改(&E)"
-    QPushButton* BitBtn14;  // "删除(&D)"
-    QPushButton* BitBtn15;  // "上一条记录(&P)"
-    QPushButton* BitBtn16;  // "下一条记录(&N)"
-    QPushButton* BitBtn12;  // "商品初始化(&I)"
-    QPushButton* BitBtn13;  // "初始化完成(&F)"
+    QPushButton* addButton;                   // "增加(&A)"
+    QPushButton* changeButton;                // "修改(&E)"
+    QPushButton* deleteButton;                // "删除(&D)"
+    QPushButton* previousButton;              // "上一条记录(&P)"
+    QPushButton* nextButton;                  // "下一条记录(&N)"
+    QPushButton* startInitialisationButton;   // "商品初始化(&I)"
+    QPushButton* finishInitialisationButton;  // "初始化完成(&F)"
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Edit23KeyUp();
+    void SearchOrScan();
     void Search();
     void Scan();
-    void BitBtn10Click();
-    void BitBtn11Click();
-    void BitBtn14Click();
-    void BitBtn15Click();
-    void BitBtn16Click();
-    void BitBtn12Click();
-    void BitBtn13Click();
+    void AddGoods();
+    void ChangeGoods();
+    void DeleteGoods();
+    void ShowPreviousGoods();
+    void ShowNextGoods();
+    void StartInitialisation();
+    void FinishInitialisation();
 
     GoodsFields Fields() const;
     void ShowItem(const GoodsFields& item);

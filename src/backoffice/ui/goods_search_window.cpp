@@ -39,47 +39,47 @@ GoodsSearchWindow::GoodsSearchWindow(data::Query& results, QLineEdit* searchFiel
     setObjectName("GoodsSearchWindow");
     setWindowTitle("查找结果");
 
-    DBGrid1 = new QTableWidget(0, static_cast<int>(std::size(kColumns)), this);
-    DBGrid1->setObjectName("DBGrid1");
+    resultsGrid = new QTableWidget(0, static_cast<int>(std::size(kColumns)), this);
+    resultsGrid->setObjectName("resultsGrid");
     QStringList titles;
     for (const Column& c : kColumns)
         titles << c.title;
-    DBGrid1->setHorizontalHeaderLabels(titles);
+    resultsGrid->setHorizontalHeaderLabels(titles);
     for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
-        DBGrid1->setColumnWidth(i, kColumns[i].width);
-    MakeReadOnlyGrid(DBGrid1);
-    DBGrid1->verticalHeader()->setVisible(true);  // the indicator column
+        resultsGrid->setColumnWidth(i, kColumns[i].width);
+    MakeReadOnlyGrid(resultsGrid);
+    resultsGrid->verticalHeader()->setVisible(true);  // the indicator column
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(DBGrid1);
+    layout->addWidget(resultsGrid);
     resize(600, 430);
 
     FillGrid();
-    DBGrid1->installEventFilter(this);
-    connect(DBGrid1, &QTableWidget::currentCellChanged, this,
-            [this](int row, int, int, int) { RunGuarded([&] { DBGrid1CurrentRowChanged(row); }); });
-    connect(DBGrid1, &QTableWidget::cellDoubleClicked, this,
+    resultsGrid->installEventFilter(this);
+    connect(resultsGrid, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int, int) { RunGuarded([&] { FollowCurrentRow(row); }); });
+    connect(resultsGrid, &QTableWidget::cellDoubleClicked, this,
             [this](int, int) { RunGuarded([this] { done(kResultYes); }); });
 }
 
 void GoodsSearchWindow::FillGrid() {
     const int rows = results_.RecordCount();
-    DBGrid1->setRowCount(rows);
+    resultsGrid->setRowCount(rows);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
             const std::string text = results_.FieldOfRow(r, kColumns[c].field).AsText();
-            DBGrid1->setItem(r, c, new QTableWidgetItem(QString::fromStdString(text)));
+            resultsGrid->setItem(r, c, new QTableWidgetItem(QString::fromStdString(text)));
         }
     }
     if (rows > 0) {
         const int current = results_.RecNo() - 1;
-        DBGrid1->setCurrentCell(current, 0);
-        DBGrid1->selectRow(current);
+        resultsGrid->setCurrentCell(current, 0);
+        resultsGrid->selectRow(current);
     }
 }
 
-void GoodsSearchWindow::DBGrid1CurrentRowChanged(int row) {
+void GoodsSearchWindow::FollowCurrentRow(int row) {
     if (row >= 0 && row < results_.RecordCount())
         results_.MoveTo(row + 1);
 }
@@ -100,10 +100,10 @@ void GoodsSearchWindow::CentreOnMainWindow() {
 void GoodsSearchWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     CentreOnMainWindow();
-    DBGrid1->setFocus();
+    resultsGrid->setFocus();
 }
 
-bool GoodsSearchWindow::FormKeyUp(int key) {
+bool GoodsSearchWindow::CancelOnEsc(int key) {
     if (key == Qt::Key_Escape) {
         if (searchField_ != nullptr)
             searchField_->clear();
@@ -115,7 +115,7 @@ bool GoodsSearchWindow::FormKeyUp(int key) {
 
 bool GoodsSearchWindow::eventFilter(QObject* watched, QEvent* event) {
     return RunGuardedFilter([&] {
-        if (watched != DBGrid1)
+        if (watched != resultsGrid)
             return QDialog::eventFilter(watched, event);
         if (event->type() == QEvent::KeyPress) {
             // Enter and Esc act when released; pressed, the dialog would close at once.
@@ -127,7 +127,7 @@ bool GoodsSearchWindow::eventFilter(QObject* watched, QEvent* event) {
             auto* keyEvent = static_cast<QKeyEvent*>(event);
             if (!keys_.Released(*keyEvent))
                 return false;
-            if (FormKeyUp(keyEvent->key()))
+            if (CancelOnEsc(keyEvent->key()))
                 return true;
             if (IsEnter(keyEvent->key())) {
                 done(kResultYes);
@@ -149,7 +149,7 @@ void GoodsSearchWindow::keyPressEvent(QKeyEvent* event) {
 
 void GoodsSearchWindow::keyReleaseEvent(QKeyEvent* event) {
     RunGuarded([&] {
-        if (keys_.Released(*event) && FormKeyUp(event->key()))
+        if (keys_.Released(*event) && CancelOnEsc(event->key()))
             return;
         QDialog::keyReleaseEvent(event);
     });

@@ -26,7 +26,7 @@ public:
 
     GoodsSearchWindow(data::Query& results, QLineEdit* searchField, QWidget* parent = nullptr);
 
-    QTableWidget* DBGrid1;
+    QTableWidget* resultsGrid;
 
 protected:
     // The window sees keys before its controls do.
@@ -39,8 +39,8 @@ private:
     void FillGrid();
     void CentreOnMainWindow();
     // True when the key was handled here.
-    bool FormKeyUp(int key);
-    void DBGrid1CurrentRowChanged(int row);
+    bool CancelOnEsc(int key);
+    void FollowCurrentRow(int row);
 
     data::Query& results_;
     QLineEdit* searchField_;

@@ -129,77 +129,82 @@ ReportsPage::ReportsPage(data::StationDatabases& databases, MessageBoxes& boxes,
     : QWidget(parent), databases_(databases), boxes_(boxes) {
     setObjectName("ReportsPage");
 
-    Label3 = new QLabel(this);
-    Label3->setObjectName("Label3");
-    Label3->setText(VerticalCaption("日报表"));
-    Label9 = new QLabel(this);
-    Label9->setObjectName("Label9");
-    Label9->setText(VerticalCaption("月报表"));
-    Label16 = new QLabel(this);
-    Label16->setObjectName("Label16");
-    Label16->setText(VerticalCaption("查询销售情况"));
+    dailyTitle = new QLabel(this);
+    dailyTitle->setObjectName("dailyTitle");
+    dailyTitle->setText(VerticalCaption("日报表"));
+    monthlyTitle = new QLabel(this);
+    monthlyTitle->setObjectName("monthlyTitle");
+    monthlyTitle->setText(VerticalCaption("月报表"));
+    goodsSalesTitle = new QLabel(this);
+    goodsSalesTitle->setObjectName("goodsSalesTitle");
+    goodsSalesTitle->setText(VerticalCaption("查询销售情况"));
 
     // Daily.
-    DateTimePicker1 = NewPicker(this, "DateTimePicker1", 0);
-    Edit3 = NewResult(this, "Edit3");
-    Edit4 = NewResult(this, "Edit4");
-    Edit5 = NewResult(this, "Edit5");
-    BitBtn7 = NewButton(this, "BitBtn7", "日结(&D)");
+    dayPicker = NewPicker(this, "dayPicker", 0);
+    daySalesField = NewResult(this, "daySalesField");
+    dayQuantityField = NewResult(this, "dayQuantityField");
+    dayProfitField = NewResult(this, "dayProfitField");
+    dailyReportButton = NewButton(this, "dailyReportButton", "日结(&D)");
     auto* daily = new QVBoxLayout;
-    daily->addLayout(Row(this, {"日期:", DateTimePicker1, BitBtn7}));
-    daily->addLayout(Row(this, {"销售额:", Edit3, "元", "数量:", Edit4, "利润:", Edit5, "元"}));
+    daily->addLayout(Row(this, {"日期:", dayPicker, dailyReportButton}));
+    daily->addLayout(Row(this, {"销售额:", daySalesField, "元", "数量:", dayQuantityField,
+                                "利润:", dayProfitField, "元"}));
 
     // Monthly.
-    Edit6 = new QLineEdit(this);
-    Edit6->setObjectName("Edit6");
-    Edit6->setReadOnly(true);
-    ComboBox2 = new QComboBox(this);
-    ComboBox2->setObjectName("ComboBox2");
-    ComboBox2->addItems({"一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月",
-                         "十月", "十一月", "十二月"});
-    Edit7 = NewResult(this, "Edit7");
-    Edit9 = NewResult(this, "Edit9");
-    Edit8 = NewResult(this, "Edit8");
-    BitBtn8 = NewButton(this, "BitBtn8", "月结(&M)");
+    yearField = new QLineEdit(this);
+    yearField->setObjectName("yearField");
+    yearField->setReadOnly(true);
+    monthCombo = new QComboBox(this);
+    monthCombo->setObjectName("monthCombo");
+    monthCombo->addItems({"一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月",
+                          "十月", "十一月", "十二月"});
+    monthSalesField = NewResult(this, "monthSalesField");
+    monthQuantityField = NewResult(this, "monthQuantityField");
+    monthProfitField = NewResult(this, "monthProfitField");
+    monthlyReportButton = NewButton(this, "monthlyReportButton", "月结(&M)");
     auto* monthly = new QVBoxLayout;
-    monthly->addLayout(Row(this, {Edit6, "年", ComboBox2, BitBtn8}));
-    monthly->addLayout(Row(this, {"销售额:", Edit7, "元", "数量:", Edit9, "利润:", Edit8, "元"}));
+    monthly->addLayout(Row(this, {yearField, "年", monthCombo, monthlyReportButton}));
+    monthly->addLayout(Row(this, {"销售额:", monthSalesField, "元", "数量:", monthQuantityField,
+                                  "利润:", monthProfitField, "元"}));
 
     // Per goods.
-    Edit10 = new QLineEdit(this);
-    Edit10->setObjectName("Edit10");
-    Edit11 = new QLineEdit(this);
-    Edit11->setObjectName("Edit11");
-    DateTimePicker2 = NewPicker(this, "DateTimePicker2", 0);
-    DateTimePicker3 = NewPicker(this, "DateTimePicker3", kLastSecondOfDay);
-    Edit12 = NewResult(this, "Edit12");
-    Edit13 = NewResult(this, "Edit13");
-    Edit14 = NewResult(this, "Edit14");
-    BitBtn5 = NewButton(this, "BitBtn5", "查询(&F)");
+    goodsCodeField = new QLineEdit(this);
+    goodsCodeField->setObjectName("goodsCodeField");
+    goodsNameField = new QLineEdit(this);
+    goodsNameField->setObjectName("goodsNameField");
+    goodsFromPicker = NewPicker(this, "goodsFromPicker", 0);
+    goodsToPicker = NewPicker(this, "goodsToPicker", kLastSecondOfDay);
+    goodsSalesField = NewResult(this, "goodsSalesField");
+    goodsProfitField = NewResult(this, "goodsProfitField");
+    goodsQuantityField = NewResult(this, "goodsQuantityField");
+    goodsReportButton = NewButton(this, "goodsReportButton", "查询(&F)");
     auto* goods = new QVBoxLayout;
-    goods->addLayout(Row(this, {"编码:", Edit10, "商品名:", Edit11}));
-    goods->addLayout(Row(this, {"日期:", DateTimePicker2, "至", DateTimePicker3, BitBtn5}));
-    goods->addLayout(Row(this, {"销售额:", Edit12, "元", "利润:", Edit13, "元", "数量:", Edit14}));
+    goods->addLayout(Row(this, {"编码:", goodsCodeField, "商品名:", goodsNameField}));
+    goods->addLayout(Row(this, {"日期:", goodsFromPicker, "至", goodsToPicker, goodsReportButton}));
+    goods->addLayout(Row(this, {"销售额:", goodsSalesField, "元", "利润:", goodsProfitField, "元",
+                                "数量:", goodsQuantityField}));
 
     // Deletion.
-    DateTimePicker4 = NewPicker(this, "DateTimePicker4", 0);
-    DateTimePicker5 = NewPicker(this, "DateTimePicker5", kLastSecondOfDay);
-    BitBtn6 = NewButton(this, "BitBtn6", "确定删除");
+    deleteFromPicker = NewPicker(this, "deleteFromPicker", 0);
+    deleteToPicker = NewPicker(this, "deleteToPicker", kLastSecondOfDay);
+    deleteSpanButton = NewButton(this, "deleteSpanButton", "确定删除");
     auto* deletion = new QVBoxLayout;
-    deletion->addLayout(
-        Row(this, {"删除此时间段销售数据:", DateTimePicker4, "至", DateTimePicker5, BitBtn6}));
+    deletion->addLayout(Row(
+        this, {"删除此时间段销售数据:", deleteFromPicker, "至", deleteToPicker, deleteSpanButton}));
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(NewPanel(this, Label3, daily));
-    layout->addWidget(NewPanel(this, Label9, monthly));
-    layout->addWidget(NewPanel(this, Label16, goods));
+    layout->addWidget(NewPanel(this, dailyTitle, daily));
+    layout->addWidget(NewPanel(this, monthlyTitle, monthly));
+    layout->addWidget(NewPanel(this, goodsSalesTitle, goods));
     layout->addWidget(NewPanel(this, nullptr, deletion));
     layout->addStretch();
 
-    connect(BitBtn7, &QPushButton::clicked, this, Guarded([this] { BitBtn7Click(); }));
-    connect(BitBtn8, &QPushButton::clicked, this, Guarded([this] { BitBtn8Click(); }));
-    connect(BitBtn5, &QPushButton::clicked, this, Guarded([this] { BitBtn5Click(); }));
-    connect(BitBtn6, &QPushButton::clicked, this, Guarded([this] { BitBtn6Click(); }));
+    connect(dailyReportButton, &QPushButton::clicked, this, Guarded([this] { ShowDailyReport(); }));
+    connect(monthlyReportButton, &QPushButton::clicked, this,
+            Guarded([this] { ShowMonthlyReport(); }));
+    connect(goodsReportButton, &QPushButton::clicked, this,
+            Guarded([this] { ShowGoodsSalesReport(); }));
+    connect(deleteSpanButton, &QPushButton::clicked, this, Guarded([this] { DeleteSpan(); }));
 
     ResetInputs();
 }
@@ -214,38 +219,40 @@ void ReportsPage::ResetInputs() {
     const DateTime now = now_();
     const QDate today(now.Year(), now.Month(), now.Day());
     for (QDateEdit* picker :
-         {DateTimePicker1, DateTimePicker2, DateTimePicker3, DateTimePicker4, DateTimePicker5})
+         {dayPicker, goodsFromPicker, goodsToPicker, deleteFromPicker, deleteToPicker})
         picker->setDate(today);
-    Edit6->setText(QString::number(now.Year()));
-    ComboBox2->setCurrentIndex(now.Month() - 1);
+    yearField->setText(QString::number(now.Year()));
+    monthCombo->setCurrentIndex(now.Month() - 1);
 }
 
-void ReportsPage::BitBtn7Click() {
-    DisabledWhileRunning running(BitBtn7);
-    ShowFigures(DailyReport(databases_.sales, PickerMoment(DateTimePicker1)), Edit3, Edit4, Edit5);
+void ReportsPage::ShowDailyReport() {
+    DisabledWhileRunning running(dailyReportButton);
+    ShowFigures(DailyReport(databases_.sales, PickerMoment(dayPicker)), daySalesField,
+                dayQuantityField, dayProfitField);
 }
 
-void ReportsPage::BitBtn8Click() {
-    DisabledWhileRunning running(BitBtn8);
-    ShowFigures(
-        MonthlyReport(databases_.sales, Edit6->text().toStdString(), ComboBox2->currentIndex()),
-        Edit7, Edit9, Edit8);
+void ReportsPage::ShowMonthlyReport() {
+    DisabledWhileRunning running(monthlyReportButton);
+    ShowFigures(MonthlyReport(databases_.sales, yearField->text().toStdString(),
+                              monthCombo->currentIndex()),
+                monthSalesField, monthQuantityField, monthProfitField);
 }
 
-void ReportsPage::BitBtn5Click() {
-    DisabledWhileRunning running(BitBtn5);
-    const SalesFigures figures = GoodsSalesReport(
-        databases_.sales, Edit10->text().toStdString(), Edit11->text().toStdString(),
-        PickerMoment(DateTimePicker2), PickerMoment(DateTimePicker3));
-    ShowFigures(figures, Edit12, Edit14, Edit13);
+void ReportsPage::ShowGoodsSalesReport() {
+    DisabledWhileRunning running(goodsReportButton);
+    const SalesFigures figures =
+        GoodsSalesReport(databases_.sales, goodsCodeField->text().toStdString(),
+                         goodsNameField->text().toStdString(), PickerMoment(goodsFromPicker),
+                         PickerMoment(goodsToPicker));
+    ShowFigures(figures, goodsSalesField, goodsQuantityField, goodsProfitField);
 }
 
-void ReportsPage::BitBtn6Click() {
+void ReportsPage::DeleteSpan() {
     if (!boxes_.Ask("删除", "确定删除此时间段数据吗?"))
         return;
-    DisabledWhileRunning running(BitBtn6);
-    const RangeDeletion result = DeleteSalesOfSpan(databases_.sales, PickerMoment(DateTimePicker4),
-                                                   PickerMoment(DateTimePicker5));
+    DisabledWhileRunning running(deleteSpanButton);
+    const RangeDeletion result = DeleteSalesOfSpan(databases_.sales, PickerMoment(deleteFromPicker),
+                                                   PickerMoment(deleteToPicker));
     switch (result.outcome) {
         case RangeDeletion::Outcome::NothingInSpan:
             break;

@@ -36,41 +36,41 @@ public:
     // The moment a picker stands for: its date at its own, unseen time of day.
     static DateTime PickerMoment(const QDateEdit* picker);
 
-    QLabel* Label3;   // 日报表
-    QLabel* Label9;   // 月报表
-    QLabel* Label16;  // 查询销售情况
+    QLabel* dailyTitle;       // 日报表
+    QLabel* monthlyTitle;     // 月报表
+    QLabel* goodsSalesTitle;  // 查询销售情况
 
-    QDateEdit* DateTimePicker1;
-    QLineEdit* Edit3;  // 销售额
-    QLineEdit* Edit4;  // 数量
-    QLineEdit* Edit5;  // 利润
-    QPushButton* BitBtn7;
+    QDateEdit* dayPicker;
+    QLineEdit* daySalesField;     // 销售额
+    QLineEdit* dayQuantityField;  // 数量
+    QLineEdit* dayProfitField;    // 利润
+    QPushButton* dailyReportButton;
 
-    QLineEdit* Edit6;  // the year, read-only
-    QComboBox* ComboBox2;
-    QLineEdit* Edit7;  // 销售额
-    QLineEdit* Edit9;  // 数量
-    QLineEdit* Edit8;  // 利润
-    QPushButton* BitBtn8;
+    QLineEdit* yearField;  // the year, read-only
+    QComboBox* monthCombo;
+    QLineEdit* monthSalesField;     // 销售额
+    QLineEdit* monthQuantityField;  // 数量
+    QLineEdit* monthProfitField;    // 利润
+    QPushButton* monthlyReportButton;
 
-    QLineEdit* Edit10;  // 编码
-    QLineEdit* Edit11;  // 商品名
-    QDateEdit* DateTimePicker2;
-    QDateEdit* DateTimePicker3;
-    QLineEdit* Edit12;  // 销售额
-    QLineEdit* Edit13;  // 利润
-    QLineEdit* Edit14;  // 数量
-    QPushButton* BitBtn5;
+    QLineEdit* goodsCodeField;  // 编码
+    QLineEdit* goodsNameField;  // 商品名
+    QDateEdit* goodsFromPicker;
+    QDateEdit* goodsToPicker;
+    QLineEdit* goodsSalesField;     // 销售额
+    QLineEdit* goodsProfitField;    // 利润
+    QLineEdit* goodsQuantityField;  // 数量
+    QPushButton* goodsReportButton;
 
-    QDateEdit* DateTimePicker4;
-    QDateEdit* DateTimePicker5;
-    QPushButton* BitBtn6;
+    QDateEdit* deleteFromPicker;
+    QDateEdit* deleteToPicker;
+    QPushButton* deleteSpanButton;
 
 private:
-    void BitBtn7Click();
-    void BitBtn8Click();
-    void BitBtn5Click();
-    void BitBtn6Click();
+    void ShowDailyReport();
+    void ShowMonthlyReport();
+    void ShowGoodsSalesReport();
+    void DeleteSpan();
 
     data::StationDatabases& databases_;
     MessageBoxes& boxes_;

@@ -16,6 +16,7 @@
 
 #include "access/login_check.h"
 #include "backoffice/ui/console_window.h"
+#include "backoffice/ui/settings_page.h"
 #include "common/password_scramble.h"
 #include "data/query.h"
 #include "data/station_settings.h"
@@ -101,7 +102,7 @@ TEST_F(PasswordChangeTest, TheCashiersPasswordChangesInTheFirstRowOnly) {
     std::string administrator = StoredPasswords().at(1);
     ModalScript script;
     script.Then("PasswordChangeWindow", Type("1111", "2468", "2468"));
-    console->BitBtn2->click();
+    console->settingsPage->cashierPasswordButton->click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"密码修改成功！"});
     EXPECT_EQ(boxes.Shown().back().caption, "成功");
     EXPECT_EQ(boxes.Shown().back().icon, BoxIcon::Information);
@@ -116,7 +117,7 @@ TEST_F(PasswordChangeTest, TheAdministratorsPasswordChangesInTheSecondRowOnly) {
     std::string cashier = StoredPasswords().at(0);
     ModalScript script;
     script.Then("PasswordChangeWindow", Type("8888", "管理员01", "管理员01"));
-    console->BitBtn1->click();
+    console->settingsPage->adminPasswordButton->click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"密码修改成功！"});
     EXPECT_EQ(StoredPasswords(), (std::vector<std::string>{cashier, PasswordScramble("管理员01")}));
     EXPECT_EQ(Login(kAdministratorRole, "管理员01"), LoginOutcome::Accepted);
@@ -127,7 +128,7 @@ TEST_F(PasswordChangeTest, TheAdministratorsPasswordChangesInTheSecondRowOnly) {
 TEST_F(PasswordChangeTest, AnEmptyNewPasswordIsAcceptedWhenConfirmedEmpty) {
     ModalScript script;
     script.Then("PasswordChangeWindow", Type("1111", "", ""));
-    console->BitBtn2->click();
+    console->settingsPage->cashierPasswordButton->click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"密码修改成功！"});
     EXPECT_EQ(Login(kCashierRole, ""), LoginOutcome::Accepted);
 }
@@ -153,7 +154,9 @@ TEST_P(PasswordRefusedTest, NothingIsWrittenAndTheReasonIsShown) {
     std::vector<std::string> before = StoredPasswords();
     ModalScript script;
     script.Then("PasswordChangeWindow", Type(c.old, "9999", "9999"));
-    (c.administrator ? console->BitBtn1 : console->BitBtn2)->click();
+    (c.administrator ? console->settingsPage->adminPasswordButton
+                     : console->settingsPage->cashierPasswordButton)
+        ->click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
     EXPECT_EQ(boxes.Shown().back().caption, "错误");
     EXPECT_EQ(boxes.Shown().back().icon, BoxIcon::Error);
@@ -174,7 +177,7 @@ TEST_F(PasswordChangeTest, WithASingleRowTheCashiersChangeStillWorks) {
     KeepOnlyFirstLoginRows(1);
     ModalScript script;
     script.Then("PasswordChangeWindow", Type("1111", "5555", "5555"));
-    console->BitBtn2->click();
+    console->settingsPage->cashierPasswordButton->click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"密码修改成功！"});
     EXPECT_EQ(StoredPasswords(), std::vector<std::string>{PasswordScramble("5555")});
 }
@@ -198,7 +201,7 @@ TEST_F(PasswordChangeTest, AMismatchIsToldInsideTheDialogWhichStaysAsTyped) {
         TypeText(again, "8");
         QTest::keyClick(again, Qt::Key_Return);
     });
-    console->BitBtn2->click();
+    console->settingsPage->cashierPasswordButton->click();
     EXPECT_EQ(BoxTexts(),
               (std::vector<std::string>{"新密码和确认新密码不一致！", "密码修改成功！"}));
     EXPECT_EQ(StoredPasswords().at(0), PasswordScramble("2468"));
@@ -226,7 +229,7 @@ TEST_P(PasswordCancelTest, ChangesNothingAndShowsNothing) {
         TypeText(Child<QLineEdit>(w, "confirmPasswordField"), "2468");
         GetParam().take(w);
     });
-    console->BitBtn2->click();
+    console->settingsPage->cashierPasswordButton->click();
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_EQ(StoredPasswords(), before);
     EXPECT_TRUE(console->findChildren<PasswordChangeWindow*>().empty());  // released after use

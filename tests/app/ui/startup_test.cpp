@@ -228,7 +228,7 @@ TEST_F(StartupTest, FailuresBeforeAnAdministratorVisitStillCountAfterIt) {
         .Then("ConsoleWindow",
               [this](QWidget* w) {
                   boxes.QueueAnswer(BoxAnswer::Yes);
-                  test::Child<QPushButton>(w, "BitBtn9")->click();
+                  test::Child<QPushButton>(w, "backToLoginButton")->click();
               })
         .Then("LoginWindow",
               [](QWidget* w) {
@@ -251,7 +251,7 @@ TEST_F(StartupTest, TheConsoleAsksBeforeEveryWayOut) {
             QTest::keyClick(w, Qt::Key_Escape);  // asks; No keeps the console
             EXPECT_TRUE(w->isVisible());
             boxes.QueueAnswer(BoxAnswer::Yes);
-            test::Child<QPushButton>(w, "BitBtn4")->click();
+            test::Child<QPushButton>(w, "exitButton")->click();
         });
     EXPECT_FALSE(Form().FormCreate());
     ASSERT_EQ(boxes.Shown().size(), 2u);
@@ -296,7 +296,7 @@ TEST_F(StartupTest, EscInTheLoginWindowDoesNothingAfterABackOfficeVisit) {
         .Then("ConsoleWindow",
               [this](QWidget* w) {
                   boxes.QueueAnswer(BoxAnswer::Yes);
-                  test::Child<QPushButton>(w, "BitBtn9")->click();  // 返回登陆界面(&R)
+                  test::Child<QPushButton>(w, "backToLoginButton")->click();  // 返回登陆界面(&R)
               })
         .Then("LoginWindow", [&routes](QWidget* w) {
             auto* login = static_cast<LoginWindow*>(w);

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "backoffice/ui/console_window.h"
+#include "backoffice/ui/settings_page.h"
 #include "platform/receipt_layout.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/station_window_fixture.h"
@@ -34,12 +35,13 @@ TEST_F(StationJourneys, SettingsSavedInTheConsoleApplyAtTheNextCashierLogin) {
         .Then("ConsoleWindow",
               [this](QWidget* w) {
                   auto* console = static_cast<ConsoleWindow*>(w);
-                  console->RadioButton5->setChecked(true);  // 40 columns
-                  console->RadioButton1->setChecked(true);  // print instantly
-                  console->Edit1->setText("新华路1号");     // the address: from the next start
-                  console->BitBtn3->click();
+                  console->settingsPage->width40Radio->setChecked(true);         // 40 columns
+                  console->settingsPage->printInstantlyRadio->setChecked(true);  // print instantly
+                  // The address: from the next start.
+                  console->settingsPage->addressField->setText("新华路1号");
+                  console->settingsPage->saveSettingsButton->click();
                   boxes.QueueAnswer(BoxAnswer::Yes);
-                  console->BitBtn9->click();  // back to the login window
+                  console->backToLoginButton->click();  // back to the login window
               })
         .Then("LoginWindow", LogIn("收银员", "1111"));
     ASSERT_TRUE(Form().FormCreate());

@@ -1,5 +1,5 @@
-// The administrator's console over a real station folder: the settings page
-// filled from setup.ini and saved back, the days to keep, F1, and the ways out.
+// The administrator's console over a real station folder: its frame, the
+// goods-initialisation state, the days to keep, F1, and the ways out.
 #include "backoffice/ui/console_window.h"
 
 #include <gtest/gtest.h>
@@ -9,119 +9,39 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
-#include <fstream>
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "backoffice/ui/console_fixture.h"
 #include "backoffice/ui/goods_page.h"
-#include "common/gbk.h"
-#include "data/ini_file.h"
+#include "backoffice/ui/keep_days_page.h"
+#include "backoffice/ui/settings_page.h"
 #include "data/query.h"
 #include "data/station_settings.h"
-#include "platform/ui/station_application.h"
-#include "support/message_text.h"
-#include "support/scripted_message_boxes.h"
-#include "support/station_folder_fixture.h"
-#include "support/ui/modal_script.h"
 
-namespace pos {
+namespace pos::test {
 namespace {
-
-using test::Child;
-using test::ModalScript;
-using test::TypeText;
-
-// Every field of the record, for comparing a whole record in one assertion.
-std::string Describe(const StationSettings& s) {
-    return s.PrintMode + "|" + s.PrinterWidth + "|" + s.ScaleLabelFormat + "|" + s.CompanyName +
-           "|" + s.CompanyAddress + "|" + s.CompanyTel + "|" + (s.AutoCutPaper ? "cut" : "-") +
-           "|" + (s.DrawerInUse ? "drawer" : "-") + "|" + (s.TenderMustCover ? "cover" : "-") +
-           "|" + (s.DisplayInUse ? "display" : "-") + "|" + std::to_string(s.DisplayPort) + "|" +
-           std::to_string(s.DisplayBaud);
-}
-
-class ConsoleTest : public ::testing::Test {
-protected:
-    ConsoleTest() {
-        if (auto* app = qobject_cast<StationApplication*>(QCoreApplication::instance()))
-            app->SetMessageBoxes(&boxes);
-        settings = LoadStationSettings(Ini());
-    }
-    ~ConsoleTest() override {
-        console.reset();
-        if (auto* app = qobject_cast<StationApplication*>(QCoreApplication::instance()))
-            app->SetMessageBoxes(nullptr);
-    }
-
-    IniFile Ini() const { return IniFile(FindSettingsFile(folder.Dir())); }
-    std::string Read(setup_key::Key key) const { return ReadSetting(Ini(), key); }
-    void Set(setup_key::Key key, const char* value) {
-        IniFile ini = Ini();
-        WriteSetting(ini, key, value);
-    }
-    // Replaces setup.ini with the text, stored in GBK as an installation does.
-    void WriteSetupIni(const std::string& utf8) {
-        std::ofstream(folder.File("setup.ini"), std::ios::binary) << ToGbk(utf8);
-    }
-    std::string SetupIniBytes() const { return test::ReadFileBytes(folder.File("setup.ini")); }
-
-    ConsoleWindow& Console() {
-        if (!console)
-            console =
-                std::make_unique<ConsoleWindow>(folder.Databases(), settings, folder.Dir(), boxes);
-        return *console;
-    }
-    void Fill() { Console().FillConsoleFromSettings(Ini()); }
-    QRadioButton* Radio(const char* name) { return Child<QRadioButton>(&Console(), name); }
-    // The names of the checked buttons among those given.
-    std::vector<std::string> Checked(const std::vector<const char*>& names) {
-        std::vector<std::string> checked;
-        for (const char* name : names) {
-            if (Radio(name)->isChecked())
-                checked.push_back(name);
-        }
-        return checked;
-    }
-    void Save() { Console().BitBtn3->click(); }
-    const Box& LastBox() const { return boxes.Shown().back(); }
-
-    test::StationFolder folder;
-    test::ScriptedMessageBoxes boxes;
-    StationSettings settings;
-    std::unique_ptr<ConsoleWindow> console;
-};
-
-const std::vector<const char*> kScale = {"RadioButton13", "RadioButton14"};
-const std::vector<const char*> kWidth = {"RadioButton4", "RadioButton5", "RadioButton6"};
-const std::vector<const char*> kMode = {"RadioButton1", "RadioButton2"};
-const std::vector<const char*> kCut = {"RadioButton11"};
-const std::vector<const char*> kPort = {"RadioButton3", "RadioButton7", "RadioButton8",
-                                        "RadioButton9", "RadioButton10"};
-const std::vector<const char*> kDrawer = {"RadioButton15", "RadioButton16"};
-const std::vector<const char*> kPay = {"RadioButton17", "RadioButton18"};
 
 TEST_F(ConsoleTest, TheFrameAndPagesAreThereAndTheTitleRunsDown) {
     ConsoleWindow& c = Console();
     EXPECT_EQ(c.windowTitle(), "恒远软件");
-    EXPECT_EQ(c.Label1->text(), "系\r\n统\r\n管\r\n理\r\n设\r\n置");
-    EXPECT_EQ(c.Label37->text(), "F1快速回到查询框");
-    EXPECT_EQ(c.BitBtn9->text(), "返回登陆界面(&R)");
-    EXPECT_EQ(c.BitBtn4->text(), "退出(&X)");
-    ASSERT_EQ(c.PageControl1->count(), 4);
+    EXPECT_EQ(c.titleLabel->text(), "系\r\n统\r\n管\r\n理\r\n设\r\n置");
+    EXPECT_EQ(c.f1HintLabel->text(), "F1快速回到查询框");
+    EXPECT_EQ(c.backToLoginButton->text(), "返回登陆界面(&R)");
+    EXPECT_EQ(c.exitButton->text(), "退出(&X)");
+    ASSERT_EQ(c.pages->count(), 4);
     const char* titles[] = {"系统设置", "查询帐目", "商品录入", "数据维护"};
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(c.PageControl1->tabText(i), titles[i]);
-    EXPECT_EQ(c.PageControl1->currentIndex(), 0);
-    EXPECT_EQ(c.Edit24->text(), "30");
-    EXPECT_EQ(c.ComboBox1->count(), 4);
-    EXPECT_EQ(c.ComboBox1->itemText(0), "1200");
-    EXPECT_EQ(c.ComboBox1->itemText(3), "9600");
+        EXPECT_EQ(c.pages->tabText(i), titles[i]);
+    EXPECT_EQ(c.pages->currentIndex(), 0);
+    EXPECT_EQ(c.keepDaysPage->keepDaysField->text(), "30");
+    EXPECT_EQ(c.settingsPage->baudCombo->count(), 4);
+    EXPECT_EQ(c.settingsPage->baudCombo->itemText(0), "1200");
+    EXPECT_EQ(c.settingsPage->baudCombo->itemText(3), "9600");
 }
 
 // ---- The goods-initialisation state read at creation ----
@@ -130,15 +50,10 @@ struct InitialisationCase {
     const char* name;
     int rows;  // 0 or 1 row in UTemp
     bool useTemp;
-    bool bitBtn12;
-    bool bitBtn13;
+    bool startEnabled;
+    bool finishEnabled;
 };
 
-// Failures name the case rather than dumping its bytes.
-template <typename Case>
-void PrintCase(const Case& c, std::ostream* out) {
-    *out << c.name;
-}
 void PrintTo(const InitialisationCase& c, std::ostream* out) {
     PrintCase(c, out);
 }
@@ -158,8 +73,8 @@ TEST_P(ConsoleInitialisationTest, TheUTempRowSetsTheTwoButtons) {
         q.SetField("UseTemp", c.useTemp);
         q.Post();
     }
-    EXPECT_EQ(Console().Goods->BitBtn12->isEnabled(), c.bitBtn12);
-    EXPECT_EQ(Console().Goods->BitBtn13->isEnabled(), c.bitBtn13);
+    EXPECT_EQ(Console().goodsPage->startInitialisationButton->isEnabled(), c.startEnabled);
+    EXPECT_EQ(Console().goodsPage->finishInitialisationButton->isEnabled(), c.finishEnabled);
 }
 
 INSTANTIATE_TEST_SUITE_P(, ConsoleInitialisationTest,
@@ -168,285 +83,16 @@ INSTANTIATE_TEST_SUITE_P(, ConsoleInitialisationTest,
                                            InitialisationCase{"NoRow", 0, false, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- Filling the settings page ----
-
-TEST_F(ConsoleTest, AFileWithOnlyTheShopNameShowsTheFallbacksAndSavesNoWidthOrPort) {
-    WriteSetupIni("[Companyinfo]\r\nName=恒远超市\r\n");
-    settings = LoadStationSettings(Ini());
-    Fill();
-    ConsoleWindow& c = Console();
-    EXPECT_EQ(c.Panel6->text(), "恒远超市");
-    EXPECT_EQ(c.Edit1->text(), "");
-    EXPECT_EQ(c.Edit2->text(), "");
-    EXPECT_EQ(Checked(kScale), std::vector<std::string>{"RadioButton14"});
-    EXPECT_EQ(Checked(kWidth), std::vector<std::string>{});
-    EXPECT_EQ(Checked(kMode), std::vector<std::string>{"RadioButton2"});
-    EXPECT_EQ(Checked(kCut), std::vector<std::string>{});
-    EXPECT_EQ(Checked(kPort), std::vector<std::string>{});
-    EXPECT_EQ(c.ComboBox1->currentIndex(), -1);
-    EXPECT_EQ(Checked(kDrawer), std::vector<std::string>{"RadioButton16"});
-    EXPECT_EQ(Checked(kPay), std::vector<std::string>{"RadioButton17"});
-
-    Save();
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(LastBox().caption, "成功");
-    EXPECT_EQ(LastBox().text, "成功保存设置！");
-    EXPECT_EQ(LastBox().icon, BoxIcon::Information);
-    EXPECT_EQ(SetupIniBytes(), ToGbk("[Companyinfo]\r\n"
-                                     "Name=恒远超市\r\n"
-                                     "Address=\r\n"
-                                     "TelNum=\r\n"
-                                     "[style]\r\n"
-                                     "codestyle=总价\r\n"
-                                     "[PrinterSetup]\r\n"
-                                     "printstyle=结算打印\r\n"
-                                     "AutoCutPaper=否\r\n"
-                                     "[ClientLED]\r\n"
-                                     "Baud=\r\n"
-                                     "[MoneyBox]\r\n"
-                                     "Use=否\r\n"
-                                     "[INALL]\r\n"
-                                     "Pay=否\r\n"));
-    EXPECT_EQ(settings.ScaleLabelFormat, "总价");
-    EXPECT_EQ(settings.PrintMode, "结算打印");
-    EXPECT_EQ(settings.PrinterWidth, "");
-    EXPECT_FALSE(settings.AutoCutPaper);
-    EXPECT_FALSE(settings.DrawerInUse);
-    EXPECT_TRUE(settings.TenderMustCover);
-}
-
-TEST_F(ConsoleTest, TextsGoToTheirFieldsAndTheBaudSelectsOnlyAnExactItem) {
-    Set(setup_key::kCompanyAddress, "解放路1号");
-    Set(setup_key::kKeepDays, "45");
-    Set(setup_key::kDisplayBaud, "9600");
-    Fill();
-    ConsoleWindow& c = Console();
-    EXPECT_EQ(c.Panel6->text(), "恒远超市");
-    EXPECT_EQ(c.Edit1->text(), "解放路1号");
-    EXPECT_EQ(c.Edit2->text(), "0571-88886666");
-    EXPECT_EQ(c.Edit24->text(), "45");
-    EXPECT_EQ(c.ComboBox1->currentText(), "9600");
-    for (const char* baud : {"19200", "", "960"}) {
-        Set(setup_key::kDisplayBaud, baud);
-        Fill();
-        EXPECT_EQ(c.ComboBox1->currentIndex(), -1) << baud;
-        EXPECT_EQ(c.ComboBox1->currentText(), "") << baud;
-    }
-}
-
-struct FillCase {
-    const char* name;
-    setup_key::Key key;
-    const char* before;  // the value at the previous showing
-    const char* value;
-    const std::vector<const char*>* group;
-    const char* checked;  // nullptr: none of the group
-};
-
-void PrintTo(const FillCase& c, std::ostream* out) {
-    PrintCase(c, out);
-}
-
-class ConsoleFillTest : public ConsoleTest, public ::testing::WithParamInterface<FillCase> {};
-
-TEST_P(ConsoleFillTest, EachValueChecksItsButtonOrLeavesTheGroup) {
-    const FillCase& c = GetParam();
-    Set(c.key, c.before);
-    Fill();
-    Set(c.key, c.value);
-    Fill();
-    std::vector<std::string> expected;
-    if (c.checked != nullptr)
-        expected.push_back(c.checked);
-    EXPECT_EQ(Checked(*c.group), expected);
-}
-
-using namespace setup_key;
-INSTANTIATE_TEST_SUITE_P(
-    , ConsoleFillTest,
-    ::testing::Values(
-        FillCase{"ScaleWeight", kScaleLabelFormat, "总价", "重量", &kScale, "RadioButton13"},
-        FillCase{"ScaleTotal", kScaleLabelFormat, "重量", "总价", &kScale, "RadioButton14"},
-        FillCase{"ScaleEmpty", kScaleLabelFormat, "重量", "", &kScale, "RadioButton14"},
-        FillCase{"Width40", kPrinterWidth, "32", "40", &kWidth, "RadioButton5"},
-        FillCase{"Width32", kPrinterWidth, "40", "32", &kWidth, "RadioButton4"},
-        FillCase{"WidthDefault", kPrinterWidth, "32", "默认", &kWidth, "RadioButton6"},
-        FillCase{"Width36KeepsThePrevious", kPrinterWidth, "40", "36", &kWidth, "RadioButton5"},
-        FillCase{"WidthEmptyKeepsThePrevious", kPrinterWidth, "默认", "", &kWidth, "RadioButton6"},
-        FillCase{"ModeInstant", kPrintMode, "结算打印", "即时打印", &kMode, "RadioButton1"},
-        FillCase{"ModeSettlement", kPrintMode, "即时打印", "结算打印", &kMode, "RadioButton2"},
-        FillCase{"ModeOther", kPrintMode, "即时打印", "即时", &kMode, "RadioButton2"},
-        FillCase{"CutYes", kAutoCutPaper, "否", "是", &kCut, "RadioButton11"},
-        FillCase{"CutNoClearsIt", kAutoCutPaper, "是", "否", &kCut, nullptr},
-        FillCase{"CutEmptyClearsIt", kAutoCutPaper, "是", "", &kCut, nullptr},
-        FillCase{"PortCom1", kDisplayPort, "不使用", "Com1", &kPort, "RadioButton3"},
-        FillCase{"PortCom2", kDisplayPort, "Com1", "Com2", &kPort, "RadioButton7"},
-        FillCase{"PortCom3", kDisplayPort, "Com1", "Com3", &kPort, "RadioButton8"},
-        FillCase{"PortCom4", kDisplayPort, "Com1", "Com4", &kPort, "RadioButton9"},
-        FillCase{"PortNotUsed", kDisplayPort, "Com4", "不使用", &kPort, "RadioButton10"},
-        FillCase{"PortCaseMattersKeepsThePrevious", kDisplayPort, "Com2", "COM1", &kPort,
-                 "RadioButton7"},
-        FillCase{"PortEmptyKeepsThePrevious", kDisplayPort, "Com3", "", &kPort, "RadioButton8"},
-        FillCase{"DrawerYes", kDrawerInUse, "否", "是", &kDrawer, "RadioButton15"},
-        FillCase{"DrawerNo", kDrawerInUse, "是", "否", &kDrawer, "RadioButton16"},
-        FillCase{"DrawerEmpty", kDrawerInUse, "是", "", &kDrawer, "RadioButton16"},
-        FillCase{"PayYes", kTenderMayFallShort, "否", "是", &kPay, "RadioButton18"},
-        FillCase{"PayNo", kTenderMayFallShort, "是", "否", &kPay, "RadioButton17"},
-        FillCase{"PayEmpty", kTenderMayFallShort, "是", "", &kPay, "RadioButton17"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// ---- Saving the settings page ----
-
-struct SaveCase {
-    const char* name;
-    const char* button;  // clicked before saving
-    setup_key::Key key;
-    const char* written;
-    std::string StationSettings::*text = nullptr;  // the field that follows the key, if any
-    bool StationSettings::*flag = nullptr;
-    bool flagValue = false;
-};
-
-void PrintTo(const SaveCase& c, std::ostream* out) {
-    PrintCase(c, out);
-}
-
-class ConsoleSaveTest : public ConsoleTest, public ::testing::WithParamInterface<SaveCase> {};
-
-TEST_P(ConsoleSaveTest, TheChosenButtonReachesTheFileAndMemoryAtOnce) {
-    const SaveCase& c = GetParam();
-    Set(c.key, "x");  // neither value the button can write
-    Fill();
-    if (c.text != nullptr)
-        settings.*c.text = "x";
-    if (c.flag != nullptr)
-        settings.*c.flag = !c.flagValue;
-    Radio(c.button)->click();
-    Save();
-    EXPECT_EQ(LastBox().text, "成功保存设置！");
-    EXPECT_EQ(Read(c.key), c.written);
-    if (c.text != nullptr) {
-        EXPECT_EQ(settings.*c.text, c.written);
-    }
-    if (c.flag != nullptr) {
-        EXPECT_EQ(settings.*c.flag, c.flagValue);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    , ConsoleSaveTest,
-    ::testing::Values(
-        SaveCase{"Weight", "RadioButton13", kScaleLabelFormat, "重量",
-                 &StationSettings::ScaleLabelFormat},
-        SaveCase{"PriceMeansTotal", "RadioButton14", kScaleLabelFormat, "总价",
-                 &StationSettings::ScaleLabelFormat},
-        SaveCase{"Narrow", "RadioButton4", kPrinterWidth, "32", &StationSettings::PrinterWidth},
-        SaveCase{"Wide", "RadioButton5", kPrinterWidth, "40", &StationSettings::PrinterWidth},
-        SaveCase{"DefaultPrinter", "RadioButton6", kPrinterWidth, "默认",
-                 &StationSettings::PrinterWidth},
-        SaveCase{"Instant", "RadioButton1", kPrintMode, "即时打印", &StationSettings::PrintMode},
-        SaveCase{"AtSettlement", "RadioButton2", kPrintMode, "结算打印",
-                 &StationSettings::PrintMode},
-        SaveCase{"Cut", "RadioButton11", kAutoCutPaper, "是", nullptr,
-                 &StationSettings::AutoCutPaper, true},
-        SaveCase{"Com1", "RadioButton3", kDisplayPort, "Com1"},
-        SaveCase{"Com2", "RadioButton7", kDisplayPort, "Com2"},
-        SaveCase{"Com3", "RadioButton8", kDisplayPort, "Com3"},
-        SaveCase{"Com4", "RadioButton9", kDisplayPort, "Com4"},
-        SaveCase{"NoDisplay", "RadioButton10", kDisplayPort, "不使用"},
-        SaveCase{"Drawer", "RadioButton15", kDrawerInUse, "是", nullptr,
-                 &StationSettings::DrawerInUse, true},
-        SaveCase{"NoDrawer", "RadioButton16", kDrawerInUse, "否", nullptr,
-                 &StationSettings::DrawerInUse, false},
-        SaveCase{"MustCover", "RadioButton17", kTenderMayFallShort, "否", nullptr,
-                 &StationSettings::TenderMustCover, true},
-        SaveCase{"MayFallShort", "RadioButton18", kTenderMayFallShort, "是", nullptr,
-                 &StationSettings::TenderMustCover, false}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(ConsoleTest, AnEditedAddressIsWrittenButReceiptsKeepTheLoadedOne) {
-    Fill();
-    Console().Edit1->setText("新地址");
-    Console().Edit2->setText("110");
-    Save();
-    EXPECT_EQ(Read(kCompanyAddress), "新地址");
-    EXPECT_EQ(Read(kCompanyTel), "110");
-    EXPECT_EQ(settings.CompanyAddress, "人民路88号");
-    EXPECT_EQ(settings.CompanyTel, "0571-88886666");
-}
-
-TEST_F(ConsoleTest, UnknownWidthStaysInFileAndMemoryWhileAnUnknownBaudIsWrittenEmpty) {
-    Set(kPrinterWidth, "36");
-    Set(kDisplayPort, "Com2");
-    Set(kDisplayBaud, "19200");
-    settings = LoadStationSettings(Ini());
-    Fill();
-    EXPECT_EQ(Checked(kWidth), std::vector<std::string>{});
-    Save();
-    EXPECT_EQ(LastBox().text, "成功保存设置！");
-    EXPECT_EQ(Read(kPrinterWidth), "36");
-    EXPECT_EQ(settings.PrinterWidth, "36");
-    EXPECT_EQ(Read(kDisplayPort), "Com2");
-    EXPECT_EQ(Read(kDisplayBaud), "");
-    EXPECT_NE(SetupIniBytes().find("Baud=\r\n"), std::string::npos);
-}
-
-TEST_F(ConsoleTest, AnUnwritableFileStopsAtTheFirstKeyAndChangesNothing) {
-    // The program folder is a regular file: setup.ini can be neither read nor written.
-    console =
-        std::make_unique<ConsoleWindow>(folder.Databases(), settings, folder.File("lpt1"), boxes);
-    Fill();
-    Radio("RadioButton18")->click();
-    Radio("RadioButton5")->click();
-    std::string before = Describe(settings);
-    std::string fileBefore = SetupIniBytes();
-    Save();
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(LastBox().caption, "错误");
-    // The station's words, then which file and why.
-    const std::string text = LastBox().text;
-    EXPECT_EQ(text.substr(0, text.find('\n')), "保存中出错！");
-    EXPECT_NE(
-        text.find("\n无法保存设置文件 " + (folder.File("lpt1") / "setup.ini").string() + "："),
-        std::string::npos)
-        << text;
-    EXPECT_NE(test::SplitMessage(text).detail, "") << text;
-    EXPECT_EQ(LastBox().icon, BoxIcon::Error);
-    EXPECT_EQ(Describe(settings), before);
-    EXPECT_EQ(SetupIniBytes(), fileBefore);
-    EXPECT_EQ(test::ReadFileBytes(folder.File("lpt1")), "");
-}
-
-TEST_F(ConsoleTest, AFailureHalfWayKeepsWhatWasWrittenAndMemoryMatchesTheFile) {
-    Fill();
-    Console().Edit1->setText("新地址");
-    // A pasted line break cannot be stored in one line: the telephone key fails.
-    Console().Edit2->setText("110\n[MoneyBox]");
-    Radio("RadioButton13")->click();
-    Radio("RadioButton18")->click();
-    Radio("RadioButton15")->click();
-    std::string before = Describe(settings);
-    Save();
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(LastBox().text, "保存中出错！\n无法保存设置文件 " +
-                                  folder.File("setup.ini").string() + "：值不能包含换行");
-    EXPECT_EQ(Read(kCompanyAddress), "新地址");
-    EXPECT_EQ(Read(kCompanyTel), "0571-88886666");
-    EXPECT_EQ(Read(kTenderMayFallShort), "否");
-    EXPECT_EQ(Read(kDrawerInUse), "否");
-    EXPECT_EQ(Describe(settings), before);
-}
-
 // ---- The days to keep ----
 
 TEST_F(ConsoleTest, AKeyThatLeavesNoWholeNumberInTheDaysIsUndone) {
     ConsoleWindow& c = Console();
-    QLineEdit* days = c.Edit24;
+    QLineEdit* days = c.keepDaysPage->keepDaysField;
     days->setText("30");
     days->end(false);
     TypeText(days, "a");
     EXPECT_EQ(days->text(), "30");
-    EXPECT_EQ(c.LastKeepDaysText(), "30");
+    EXPECT_EQ(c.keepDaysPage->LastKeepDaysText(), "30");
     TypeText(days, "5");
     EXPECT_EQ(days->text(), "305");
 
@@ -464,15 +110,15 @@ TEST_F(ConsoleTest, AKeyThatLeavesNoWholeNumberInTheDaysIsUndone) {
 TEST_F(ConsoleTest, SavingTheDaysWritesThemAndChangesNothingElse) {
     Fill();
     std::string before = Describe(settings);
-    Console().Edit24->setText("7");
-    Console().BitBtn17->click();
-    EXPECT_EQ(Read(kKeepDays), "7");
+    Console().keepDaysPage->keepDaysField->setText("7");
+    Console().keepDaysPage->saveKeepDaysButton->click();
+    EXPECT_EQ(Read(setup_key::kKeepDays), "7");
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(LastBox().caption, "成功");
     EXPECT_EQ(LastBox().text, "保存成功");
     EXPECT_EQ(LastBox().icon, BoxIcon::Information);
     EXPECT_EQ(Describe(settings), before);
-    EXPECT_EQ(Read(kPrinterWidth), "32");
+    EXPECT_EQ(Read(setup_key::kPrinterWidth), "32");
 }
 
 // ---- Keys and the ways out ----
@@ -483,12 +129,12 @@ TEST_F(ConsoleTest, F1JumpsToTheGoodsSearchFromAnyPage) {
     c.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&c));
     for (int page : {0, 1, 3}) {
-        c.PageControl1->setCurrentIndex(page);
-        QWidget* focus = page == 3 ? static_cast<QWidget*>(c.Edit24) : c.PageControl1;
+        c.pages->setCurrentIndex(page);
+        QWidget* focus = page == 3 ? static_cast<QWidget*>(c.keepDaysPage->keepDaysField) : c.pages;
         focus->setFocus();
         QTest::keyClick(focus, Qt::Key_F1);
-        EXPECT_EQ(c.PageControl1->currentIndex(), 2) << page;
-        EXPECT_EQ(QApplication::focusWidget(), c.Goods->Edit23) << page;
+        EXPECT_EQ(c.pages->currentIndex(), 2) << page;
+        EXPECT_EQ(QApplication::focusWidget(), c.goodsPage->searchField) << page;
     }
     EXPECT_TRUE(boxes.Shown().empty());
     c.hide();
@@ -509,7 +155,7 @@ class ConsoleExitTest : public ConsoleTest, public ::testing::WithParamInterface
 TEST_P(ConsoleExitTest, AsksFirstNoStaysYesLeavesWithTheRoutesResult) {
     const ExitRoute& route = GetParam();
     Fill();
-    Console().Edit1->setText("未保存的地址");
+    Console().settingsPage->addressField->setText("未保存的地址");
     ModalScript script;
     script.Then("ConsoleWindow", [this, &route](QWidget* w) {
         auto* c = static_cast<ConsoleWindow*>(w);
@@ -517,7 +163,7 @@ TEST_P(ConsoleExitTest, AsksFirstNoStaysYesLeavesWithTheRoutesResult) {
         boxes.QueueAnswer(BoxAnswer::No);
         route.take(c);
         EXPECT_TRUE(c->isVisible());
-        EXPECT_EQ(c->Edit1->text(), "未保存的地址");
+        EXPECT_EQ(c->settingsPage->addressField->text(), "未保存的地址");
         boxes.QueueAnswer(BoxAnswer::Yes);
         route.take(c);
     });
@@ -534,11 +180,15 @@ TEST_P(ConsoleExitTest, AsksFirstNoStaysYesLeavesWithTheRoutesResult) {
 
 INSTANTIATE_TEST_SUITE_P(
     , ConsoleExitTest,
-    ::testing::Values(
-        ExitRoute{"BackToLogin", [](ConsoleWindow* c) { c->BitBtn9->click(); }, 6},
-        ExitRoute{"ExitButton", [](ConsoleWindow* c) { c->BitBtn4->click(); }, 2},
-        ExitRoute{"Esc", [](ConsoleWindow* c) { QTest::keyClick(c->Edit1, Qt::Key_Escape); }, 2},
-        ExitRoute{"CloseBox", [](ConsoleWindow* c) { c->close(); }, 2}),
+    ::testing::Values(ExitRoute{"BackToLogin",
+                                [](ConsoleWindow* c) { c->backToLoginButton->click(); }, 6},
+                      ExitRoute{"ExitButton", [](ConsoleWindow* c) { c->exitButton->click(); }, 2},
+                      ExitRoute{"Esc",
+                                [](ConsoleWindow* c) {
+                                    QTest::keyClick(c->settingsPage->addressField, Qt::Key_Escape);
+                                },
+                                2},
+                      ExitRoute{"CloseBox", [](ConsoleWindow* c) { c->close(); }, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleTest, TheNextShowingOpensOnThePageTheLastOneEndedOn) {
@@ -547,16 +197,16 @@ TEST_F(ConsoleTest, TheNextShowingOpensOnThePageTheLastOneEndedOn) {
         .Then("ConsoleWindow",
               [this](QWidget* w) {
                   auto* c = static_cast<ConsoleWindow*>(w);
-                  EXPECT_EQ(c->PageControl1->currentIndex(), 0);
-                  c->PageControl1->setCurrentIndex(3);
+                  EXPECT_EQ(c->pages->currentIndex(), 0);
+                  c->pages->setCurrentIndex(3);
                   boxes.QueueAnswer(BoxAnswer::Yes);
-                  c->BitBtn9->click();
+                  c->backToLoginButton->click();
               })
         .Then("ConsoleWindow", [this](QWidget* w) {
             auto* c = static_cast<ConsoleWindow*>(w);
-            EXPECT_EQ(c->PageControl1->currentIndex(), 3);
+            EXPECT_EQ(c->pages->currentIndex(), 3);
             boxes.QueueAnswer(BoxAnswer::Yes);
-            c->BitBtn4->click();
+            c->exitButton->click();
         });
     Fill();
     EXPECT_EQ(Console().exec(), ConsoleWindow::kResultBackToLogin);
@@ -565,4 +215,4 @@ TEST_F(ConsoleTest, TheNextShowingOpensOnThePageTheLastOneEndedOn) {
 }
 
 }  // namespace
-}  // namespace pos
+}  // namespace pos::test

@@ -80,61 +80,68 @@ protected:
 using Strings = std::vector<std::string>;
 
 TEST_F(ReportsPageTest, HasTheDesignedControls) {
-    for (const char* name : {"Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8", "Edit9",
-                             "Edit10", "Edit11", "Edit12", "Edit13", "Edit14"}) {
+    for (const char* name :
+         {"daySalesField", "dayQuantityField", "dayProfitField", "yearField", "monthSalesField",
+          "monthProfitField", "monthQuantityField", "goodsCodeField", "goodsNameField",
+          "goodsSalesField", "goodsProfitField", "goodsQuantityField"}) {
         test::Child<QLineEdit>(&page, name);
     }
-    for (const char* name : {"DateTimePicker1", "DateTimePicker2", "DateTimePicker3",
-                             "DateTimePicker4", "DateTimePicker5"}) {
+    for (const char* name :
+         {"dayPicker", "goodsFromPicker", "goodsToPicker", "deleteFromPicker", "deleteToPicker"}) {
         test::Child<QDateEdit>(&page, name);
     }
-    EXPECT_EQ(test::Child<QLabel>(&page, "Label3")->text(), "日\r\n报\r\n表");
-    EXPECT_EQ(test::Child<QLabel>(&page, "Label9")->text(), "月\r\n报\r\n表");
-    EXPECT_EQ(test::Child<QLabel>(&page, "Label16")->text(), "查\r\n询\r\n销\r\n售\r\n情\r\n况");
-    EXPECT_EQ(test::Child<QPushButton>(&page, "BitBtn7")->text(), "日结(&D)");
-    EXPECT_EQ(test::Child<QPushButton>(&page, "BitBtn8")->text(), "月结(&M)");
-    EXPECT_EQ(test::Child<QPushButton>(&page, "BitBtn5")->text(), "查询(&F)");
-    EXPECT_EQ(test::Child<QPushButton>(&page, "BitBtn6")->text(), "确定删除");
-    QComboBox* months = test::Child<QComboBox>(&page, "ComboBox2");
+    EXPECT_EQ(test::Child<QLabel>(&page, "dailyTitle")->text(), "日\r\n报\r\n表");
+    EXPECT_EQ(test::Child<QLabel>(&page, "monthlyTitle")->text(), "月\r\n报\r\n表");
+    EXPECT_EQ(test::Child<QLabel>(&page, "goodsSalesTitle")->text(),
+              "查\r\n询\r\n销\r\n售\r\n情\r\n况");
+    EXPECT_EQ(test::Child<QPushButton>(&page, "dailyReportButton")->text(), "日结(&D)");
+    EXPECT_EQ(test::Child<QPushButton>(&page, "monthlyReportButton")->text(), "月结(&M)");
+    EXPECT_EQ(test::Child<QPushButton>(&page, "goodsReportButton")->text(), "查询(&F)");
+    EXPECT_EQ(test::Child<QPushButton>(&page, "deleteSpanButton")->text(), "确定删除");
+    QComboBox* months = test::Child<QComboBox>(&page, "monthCombo");
     ASSERT_EQ(months->count(), 12);
     EXPECT_EQ(months->itemText(0), "一月");
     EXPECT_EQ(months->itemText(11), "十二月");
-    EXPECT_TRUE(page.Edit6->isReadOnly());
-    for (QLineEdit* result : {page.Edit3, page.Edit4, page.Edit5, page.Edit7, page.Edit8,
-                              page.Edit9, page.Edit12, page.Edit13, page.Edit14}) {
+    EXPECT_TRUE(page.yearField->isReadOnly());
+    for (QLineEdit* result :
+         {page.daySalesField, page.dayQuantityField, page.dayProfitField, page.monthSalesField,
+          page.monthProfitField, page.monthQuantityField, page.goodsSalesField,
+          page.goodsProfitField, page.goodsQuantityField}) {
         EXPECT_TRUE(result->isReadOnly()) << result->objectName().toStdString();
     }
 }
 
 TEST_F(ReportsPageTest, ResetPutsTodayAndTheMonthBackButLeavesTheResults) {
-    page.Edit3->setText("15.75");
-    SetDate(page.DateTimePicker2, 2025, 1, 5);
-    SetDate(page.DateTimePicker5, 2025, 1, 9);
-    page.ComboBox2->setCurrentIndex(0);
+    page.daySalesField->setText("15.75");
+    SetDate(page.goodsFromPicker, 2025, 1, 5);
+    SetDate(page.deleteToPicker, 2025, 1, 9);
+    page.monthCombo->setCurrentIndex(0);
     now = At(2027, 12, 24, 8);
     page.ResetInputs();
-    EXPECT_EQ(page.Edit6->text(), "2027");
-    EXPECT_EQ(page.ComboBox2->currentText(), "十二月");
-    EXPECT_EQ(page.Edit3->text(), "15.75");
+    EXPECT_EQ(page.yearField->text(), "2027");
+    EXPECT_EQ(page.monthCombo->currentText(), "十二月");
+    EXPECT_EQ(page.daySalesField->text(), "15.75");
     // Each picker keeps its own time of day.
-    EXPECT_EQ(ReportsPage::PickerMoment(page.DateTimePicker1), At(2027, 12, 24));
-    EXPECT_EQ(ReportsPage::PickerMoment(page.DateTimePicker2), At(2027, 12, 24));
-    EXPECT_EQ(ReportsPage::PickerMoment(page.DateTimePicker3), At(2027, 12, 24, 23, 59, 59));
-    EXPECT_EQ(ReportsPage::PickerMoment(page.DateTimePicker4), At(2027, 12, 24));
-    EXPECT_EQ(ReportsPage::PickerMoment(page.DateTimePicker5), At(2027, 12, 24, 23, 59, 59));
+    EXPECT_EQ(ReportsPage::PickerMoment(page.dayPicker), At(2027, 12, 24));
+    EXPECT_EQ(ReportsPage::PickerMoment(page.goodsFromPicker), At(2027, 12, 24));
+    EXPECT_EQ(ReportsPage::PickerMoment(page.goodsToPicker), At(2027, 12, 24, 23, 59, 59));
+    EXPECT_EQ(ReportsPage::PickerMoment(page.deleteFromPicker), At(2027, 12, 24));
+    EXPECT_EQ(ReportsPage::PickerMoment(page.deleteToPicker), At(2027, 12, 24, 23, 59, 59));
 }
 
 TEST_F(ReportsPageTest, DailyReportOfTwoTicketsAndOfAnEmptyDay) {
     AddTicket(Sales(), "A01", "12.5", At(2026, 3, 10, 9), {{"G1", "可乐", 1, "12.5", "2"}});
     AddTicket(Sales(), "A02", "3.25", At(2026, 3, 10, 18), {{"G2", "苹果", 2.5, "3.25", "1"}});
-    SetDate(page.DateTimePicker1, 2026, 3, 10);
-    Click(page.BitBtn7);
-    EXPECT_EQ(Texts({page.Edit3, page.Edit4, page.Edit5}), (Strings{"15.75", "3.50", "3.00"}));
-    EXPECT_TRUE(page.BitBtn7->isEnabled());
+    SetDate(page.dayPicker, 2026, 3, 10);
+    Click(page.dailyReportButton);
+    EXPECT_EQ(Texts({page.daySalesField, page.dayQuantityField, page.dayProfitField}),
+              (Strings{"15.75", "3.50", "3.00"}));
+    EXPECT_TRUE(page.dailyReportButton->isEnabled());
 
-    SetDate(page.DateTimePicker1, 2026, 3, 11);
-    Click(page.BitBtn7);
-    EXPECT_EQ(Texts({page.Edit3, page.Edit4, page.Edit5}), (Strings{"0", "0", "0"}));
+    SetDate(page.dayPicker, 2026, 3, 11);
+    Click(page.dailyReportButton);
+    EXPECT_EQ(Texts({page.daySalesField, page.dayQuantityField, page.dayProfitField}),
+              (Strings{"0", "0", "0"}));
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
@@ -142,42 +149,47 @@ TEST_F(ReportsPageTest, DecemberEndsBeforeNewYearsMidnight) {
     AddTicket(Sales(), "A01", "1", At(2026, 12, 5, 9), {{"G1", "可乐", 1, "1", "0.5"}});
     AddTicket(Sales(), "A02", "2", At(2027, 1, 1), {{"G1", "可乐", 2, "2", "1"}});
     AddTicket(Sales(), "A03", "4", At(2027, 1, 1, 0, 0, 1), {{"G1", "可乐", 4, "4", "2"}});
-    page.ComboBox2->setCurrentIndex(11);
-    Click(page.BitBtn8);
-    EXPECT_EQ(Texts({page.Edit7, page.Edit9, page.Edit8}), (Strings{"1.00", "1.00", "0.50"}));
+    page.monthCombo->setCurrentIndex(11);
+    Click(page.monthlyReportButton);
+    EXPECT_EQ(Texts({page.monthSalesField, page.monthQuantityField, page.monthProfitField}),
+              (Strings{"1.00", "1.00", "0.50"}));
 }
 
 TEST_F(ReportsPageTest, PerGoodsReportFiltersByCodeAndNameWithinTheSpan) {
     AddTicket(Sales(), "A01", "99", At(2026, 3, 31, 9),
               {{"G100", "可口可乐", 2, "5", "1"}, {"G200", "苹果", 1.5, "9", "3"}});
     AddTicket(Sales(), "A02", "1", At(2026, 4, 1), {{"G100", "可口可乐", 1, "50", "5"}});
-    test::TypeText(page.Edit10, "G1");
-    Click(page.BitBtn5);
+    test::TypeText(page.goodsCodeField, "G1");
+    Click(page.goodsReportButton);
     // 销售额, 利润, 数量 in the order the page shows them.
-    EXPECT_EQ(Texts({page.Edit12, page.Edit13, page.Edit14}), (Strings{"5.00", "1.00", "2.00"}));
+    EXPECT_EQ(Texts({page.goodsSalesField, page.goodsProfitField, page.goodsQuantityField}),
+              (Strings{"5.00", "1.00", "2.00"}));
 
-    page.Edit10->clear();
-    test::TypeText(page.Edit11, "苹");
-    Click(page.BitBtn5);
-    EXPECT_EQ(Texts({page.Edit12, page.Edit13, page.Edit14}), (Strings{"9.00", "3.00", "1.50"}));
+    page.goodsCodeField->clear();
+    test::TypeText(page.goodsNameField, "苹");
+    Click(page.goodsReportButton);
+    EXPECT_EQ(Texts({page.goodsSalesField, page.goodsProfitField, page.goodsQuantityField}),
+              (Strings{"9.00", "3.00", "1.50"}));
 
-    page.Edit11->clear();
-    SetDate(page.DateTimePicker3, 2026, 4, 1);
-    Click(page.BitBtn5);
-    EXPECT_EQ(Texts({page.Edit12, page.Edit13, page.Edit14}), (Strings{"64.00", "9.00", "4.50"}));
+    page.goodsNameField->clear();
+    SetDate(page.goodsToPicker, 2026, 4, 1);
+    Click(page.goodsReportButton);
+    EXPECT_EQ(Texts({page.goodsSalesField, page.goodsProfitField, page.goodsQuantityField}),
+              (Strings{"64.00", "9.00", "4.50"}));
 }
 
 TEST_F(ReportsPageTest, AFailedReportKeepsTheResultsAndTheButton) {
     AddTicket(Sales(), "A01", "12.5", At(2026, 3, 31, 9), {{"G1", "可乐", 1, "12.5", "2"}});
-    Click(page.BitBtn7);
-    ASSERT_EQ(page.Edit3->text(), "12.50");
+    Click(page.dailyReportButton);
+    ASSERT_EQ(page.daySalesField->text(), "12.50");
     test::ExecSql(Sales(), "alter table tick rename to tick_elsewhere");
-    Click(page.BitBtn7);
+    Click(page.dailyReportButton);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].caption, "错误");
     EXPECT_NE(boxes.Shown()[0].text.find("tick"), std::string::npos) << boxes.Shown()[0].text;
-    EXPECT_EQ(Texts({page.Edit3, page.Edit4, page.Edit5}), (Strings{"12.50", "1.00", "2.00"}));
-    EXPECT_TRUE(page.BitBtn7->isEnabled());
+    EXPECT_EQ(Texts({page.daySalesField, page.dayQuantityField, page.dayProfitField}),
+              (Strings{"12.50", "1.00", "2.00"}));
+    EXPECT_TRUE(page.dailyReportButton->isEnabled());
 }
 
 class ReportsPageDeletionTest : public ReportsPageTest {
@@ -189,9 +201,9 @@ protected:
         AddTicket(Sales(), "B03", "1", At(2026, 3, 11, 23, 59, 59), {{"G1", "可乐", 1, "1"}});
         AddTicket(Sales(), "B04", "1", At(2026, 3, 12), {{"G1", "可乐", 1, "1"}});
         AddTicket(Sales(), "H01", "1", At(2026, 3, 10, 12), {{"G1", "可乐", 1, "1"}}, true);
-        SetDate(page.DateTimePicker4, 2026, 3, 10);
-        SetDate(page.DateTimePicker5, 2026, 3, 11);
-        boxes.watched = page.BitBtn6;
+        SetDate(page.deleteFromPicker, 2026, 3, 10);
+        SetDate(page.deleteToPicker, 2026, 3, 11);
+        boxes.watched = page.deleteSpanButton;
     }
     Strings Tickets() {
         return test::ColumnTexts(Sales(), "select * from maintick order by 发票编号", "发票编号");
@@ -200,12 +212,12 @@ protected:
 
 TEST_F(ReportsPageDeletionTest, YesDeletesTheSpanWithItsLinesAndSaysSo) {
     boxes.QueueAnswer(BoxAnswer::Yes);
-    Click(page.BitBtn6);
+    Click(page.deleteSpanButton);
     EXPECT_EQ(BoxTexts(), (Strings{"删除: 确定删除此时间段数据吗?", "成功: 成功删除数据!"}));
     EXPECT_EQ(boxes.Shown()[0].icon, BoxIcon::Question);
     EXPECT_EQ(boxes.Shown()[1].icon, BoxIcon::Information);
     EXPECT_EQ(boxes.enabledAtBox, (std::vector<bool>{true, false}));
-    EXPECT_TRUE(page.BitBtn6->isEnabled());
+    EXPECT_TRUE(page.deleteSpanButton->isEnabled());
     EXPECT_EQ(Tickets(), (Strings{"B01", "B04"}));
     EXPECT_EQ(CountRows(Sales(), "tick"), 2);
     EXPECT_EQ(CountRows(Sales(), "tempMtick"), 1);
@@ -214,17 +226,17 @@ TEST_F(ReportsPageDeletionTest, YesDeletesTheSpanWithItsLinesAndSaysSo) {
 
 TEST_F(ReportsPageDeletionTest, NoDeletesNothing) {
     boxes.QueueAnswer(BoxAnswer::No);
-    Click(page.BitBtn6);
+    Click(page.deleteSpanButton);
     EXPECT_EQ(BoxTexts(), (Strings{"删除: 确定删除此时间段数据吗?"}));
     EXPECT_EQ(Tickets().size(), 4u);
     EXPECT_EQ(CountRows(Sales(), "tick"), 5);
 }
 
 TEST_F(ReportsPageDeletionTest, AnEmptySpanShowsNothingAfterTheQuestion) {
-    SetDate(page.DateTimePicker4, 2026, 3, 13);
-    SetDate(page.DateTimePicker5, 2026, 3, 20);
+    SetDate(page.deleteFromPicker, 2026, 3, 13);
+    SetDate(page.deleteToPicker, 2026, 3, 20);
     boxes.QueueAnswer(BoxAnswer::Yes);
-    Click(page.BitBtn6);
+    Click(page.deleteSpanButton);
     EXPECT_EQ(BoxTexts(), (Strings{"删除: 确定删除此时间段数据吗?"}));
     EXPECT_EQ(Tickets().size(), 4u);
 }
@@ -234,7 +246,7 @@ TEST_F(ReportsPageDeletionTest, AFailureSaysSoAndDeletesNothing) {
                   "create trigger keep_b03 before delete on tick when old.发票编号='B03' "
                   "begin select raise(abort, 'disk full'); end");
     boxes.QueueAnswer(BoxAnswer::Yes);
-    Click(page.BitBtn6);
+    Click(page.deleteSpanButton);
     ASSERT_EQ(BoxTexts().size(), 2u);
     EXPECT_EQ(BoxTexts()[0], "删除: 确定删除此时间段数据吗?");
     // The station's words, then which file refused, with the engine's words last.
@@ -248,7 +260,7 @@ TEST_F(ReportsPageDeletionTest, AFailureSaysSoAndDeletesNothing) {
     EXPECT_EQ(boxes.Shown()[1].icon, BoxIcon::Error);
     EXPECT_EQ(Tickets().size(), 4u);
     EXPECT_EQ(CountRows(Sales(), "tick"), 5);
-    EXPECT_TRUE(page.BitBtn6->isEnabled());
+    EXPECT_TRUE(page.deleteSpanButton->isEnabled());
 }
 
 }  // namespace
