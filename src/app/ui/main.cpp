@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
 
     pos::CashierWindow form(environment);
     try {
-        if (!form.FormCreate())
+        if (!form.StartUp())
             return form.ExitCode();
     } catch (const std::exception& e) {
         boxes.Error("错误", e.what());

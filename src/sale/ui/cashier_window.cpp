@@ -90,143 +90,143 @@ CashierWindow::CashierWindow(StationEnvironment environment, QWidget* parent)
     setObjectName("CashierWindow");
     setWindowTitle(kCashierWindowCaption);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName("Panel1");
-    Label3 = MakeLabel(Panel1, "Label3", "恒远超市POS收款系统");
-    Label3->setFont(SongFont(33, true));
-    Label3->setStyleSheet("color: blue");
-    Label4 = MakeLabel(Panel1, "Label4", "单号:");
-    Label12 = MakeLabel(Panel1, "Label12");
-    Label5 = MakeLabel(Panel1, "Label5");
-    Label5->setFont(SongFont(20, true));
-    auto* top = new QHBoxLayout(Panel1);
-    top->addWidget(Label3);
+    headerPanel = new QFrame(this);
+    headerPanel->setObjectName("headerPanel");
+    shopTitle = MakeLabel(headerPanel, "shopTitle", "恒远超市POS收款系统");
+    shopTitle->setFont(SongFont(33, true));
+    shopTitle->setStyleSheet("color: blue");
+    ticketNumberCaption = MakeLabel(headerPanel, "ticketNumberCaption", "单号:");
+    ticketNumberLabel = MakeLabel(headerPanel, "ticketNumberLabel");
+    clockLabel = MakeLabel(headerPanel, "clockLabel");
+    clockLabel->setFont(SongFont(20, true));
+    auto* top = new QHBoxLayout(headerPanel);
+    top->addWidget(shopTitle);
     top->addStretch();
-    top->addWidget(Label4);
-    top->addWidget(Label12);
+    top->addWidget(ticketNumberCaption);
+    top->addWidget(ticketNumberLabel);
     top->addSpacing(24);
-    top->addWidget(Label5);
+    top->addWidget(clockLabel);
 
-    ListView1 = new QTreeWidget(this);
-    ListView1->setObjectName("ListView1");
-    ListView1->setFont(SongFont(13, true));
-    ListView1->setRootIsDecorated(false);
-    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView1->setHeaderLabels({"序号", "商品编码", "品名规格", "单位", "单价", "数量", "金额"});
+    lineList = new QTreeWidget(this);
+    lineList->setObjectName("lineList");
+    lineList->setFont(SongFont(13, true));
+    lineList->setRootIsDecorated(false);
+    lineList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lineList->setSelectionMode(QAbstractItemView::SingleSelection);
+    lineList->setHeaderLabels({"序号", "商品编码", "品名规格", "单位", "单价", "数量", "金额"});
     const int widths[] = {30, 110, 180, 40, 95, 60, 100};
-    ListView1->header()->setStretchLastSection(false);
+    lineList->header()->setStretchLastSection(false);
     for (int i = 0; i < 7; ++i)
-        ListView1->setColumnWidth(i, widths[i]);
+        lineList->setColumnWidth(i, widths[i]);
     // The selection stays visible when the list loses the focus.
-    ListView1->setStyleSheet(
+    lineList->setStyleSheet(
         "QTreeWidget::item:selected:!active { background: palette(highlight); color: "
         "palette(highlighted-text); }");
 
-    Label1 = MakeLabel(this, "Label1", "编码/条码：");
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
-    Label9 = MakeLabel(this, "Label9", "数量：");
-    Edit2 = new QLineEdit("1", this);
-    Edit2->setObjectName("Edit2");
-    Edit2->setReadOnly(true);
-    Edit2->setFocusPolicy(Qt::NoFocus);
-    Label8 = MakeLabel(this, "Label8", "单   价：");
-    Panel7 = MakePanel(this, "Panel7");
-    Label10 = MakeLabel(this, "Label10", "折  扣：");
-    Panel8 = MakePanel(this, "Panel8");
-    Panel8->setText("100");
-    Label11 = MakeLabel(this, "Label11", "%");
-    Panel4 = MakePanel(this, "Panel4");
-    Panel4->setText("￥0.00");
+    codeCaption = MakeLabel(this, "codeCaption", "编码/条码：");
+    codeField = new QLineEdit(this);
+    codeField->setObjectName("codeField");
+    quantityCaption = MakeLabel(this, "quantityCaption", "数量：");
+    pendingQuantityField = new QLineEdit("1", this);
+    pendingQuantityField->setObjectName("pendingQuantityField");
+    pendingQuantityField->setReadOnly(true);
+    pendingQuantityField->setFocusPolicy(Qt::NoFocus);
+    priceCaption = MakeLabel(this, "priceCaption", "单   价：");
+    pendingPriceDisplay = MakePanel(this, "pendingPriceDisplay");
+    discountCaption = MakeLabel(this, "discountCaption", "折  扣：");
+    discountDisplay = MakePanel(this, "discountDisplay");
+    discountDisplay->setText("100");
+    percentSign = MakeLabel(this, "percentSign", "%");
+    totalDisplay = MakePanel(this, "totalDisplay");
+    totalDisplay->setText("￥0.00");
     QFont totalFont({"Times New Roman", "Liberation Serif", "DejaVu Serif"});
     totalFont.setPixelSize(47);
     totalFont.setBold(true);
-    Panel4->setFont(totalFont);
-    Panel4->setStyleSheet("color: blue; background: palette(base)");
-    Panel4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Panel4->setMinimumWidth(300);
-    Panel3 = MakeLabel(this, "Panel3");
-    Panel5 = MakeLabel(this, "Panel5");
-    Panel6 = MakeLabel(this, "Panel6");
-    Panel3->hide();
-    Panel5->hide();
-    Panel6->hide();
+    totalDisplay->setFont(totalFont);
+    totalDisplay->setStyleSheet("color: blue; background: palette(base)");
+    totalDisplay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    totalDisplay->setMinimumWidth(300);
+    goodsNameDisplay = MakeLabel(this, "goodsNameDisplay");
+    unitDisplay = MakeLabel(this, "unitDisplay");
+    goodsIdDisplay = MakeLabel(this, "goodsIdDisplay");
+    goodsNameDisplay->hide();
+    unitDisplay->hide();
+    goodsIdDisplay->hide();
 
     auto* fields = new QVBoxLayout;
     auto* codeRow = new QHBoxLayout;
-    codeRow->addWidget(Label1);
-    codeRow->addWidget(Edit1, 1);
+    codeRow->addWidget(codeCaption);
+    codeRow->addWidget(codeField, 1);
     auto* pendingRow = new QHBoxLayout;
-    pendingRow->addWidget(Label9);
-    pendingRow->addWidget(Edit2);
-    pendingRow->addWidget(Label8);
-    pendingRow->addWidget(Panel7, 1);
-    pendingRow->addWidget(Label10);
-    pendingRow->addWidget(Panel8);
-    pendingRow->addWidget(Label11);
+    pendingRow->addWidget(quantityCaption);
+    pendingRow->addWidget(pendingQuantityField);
+    pendingRow->addWidget(priceCaption);
+    pendingRow->addWidget(pendingPriceDisplay, 1);
+    pendingRow->addWidget(discountCaption);
+    pendingRow->addWidget(discountDisplay);
+    pendingRow->addWidget(percentSign);
     fields->addLayout(codeRow);
     fields->addLayout(pendingRow);
     auto* bottom = new QHBoxLayout;
     bottom->addLayout(fields, 1);
-    bottom->addWidget(Panel4);
+    bottom->addWidget(totalDisplay);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName("StatusBar1");
-    StatusBar1->setSizeGripEnabled(false);
-    StatusPanel1 = MakeLabel(StatusBar1, "StatusPanel1", kKeyHelp);
-    StatusPanel1->setFixedWidth(450);
-    StatusPanel2 = MakeLabel(StatusBar1, "StatusPanel2");
-    StatusPanel2->setMinimumWidth(50);
-    StatusBar1->addWidget(StatusPanel1);
-    StatusBar1->addWidget(StatusPanel2, 1);
+    statusBar = new QStatusBar(this);
+    statusBar->setObjectName("statusBar");
+    statusBar->setSizeGripEnabled(false);
+    keyHelpPanel = MakeLabel(statusBar, "keyHelpPanel", kKeyHelp);
+    keyHelpPanel->setFixedWidth(450);
+    statusNotePanel = MakeLabel(statusBar, "statusNotePanel");
+    statusNotePanel->setMinimumWidth(50);
+    statusBar->addWidget(keyHelpPanel);
+    statusBar->addWidget(statusNotePanel, 1);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Panel1);
-    layout->addWidget(ListView1, 1);
+    layout->addWidget(headerPanel);
+    layout->addWidget(lineList, 1);
     layout->addLayout(bottom);
-    layout->addWidget(StatusBar1);
+    layout->addWidget(statusBar);
 
-    setTabOrder(Edit1, ListView1);
-    Edit1->installEventFilter(this);
-    ListView1->installEventFilter(this);
+    setTabOrder(codeField, lineList);
+    codeField->installEventFilter(this);
+    lineList->installEventFilter(this);
 
-    BuildPopupMenu();
+    BuildCommandMenu();
 
     // The clock runs from the window's creation on.
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName("Timer1");
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
-    Timer1->start();
-    Timer1Timer();
+    clockTimer = new QTimer(this);
+    clockTimer->setObjectName("clockTimer");
+    clockTimer->setInterval(1000);
+    connect(clockTimer, &QTimer::timeout, this, Guarded([this] { ShowClock(); }));
+    clockTimer->start();
+    ShowClock();
 }
 
 CashierWindow::~CashierWindow() = default;
 
-void CashierWindow::BuildPopupMenu() {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName("PopupMenu1");
+void CashierWindow::BuildCommandMenu() {
+    commandMenu = new QMenu(this);
+    commandMenu->setObjectName("commandMenu");
     auto add = [this](const char* name, const char* caption, std::function<void()> command) {
-        QAction* action = PopupMenu1->addAction(caption);
+        QAction* action = commandMenu->addAction(caption);
         action->setObjectName(name);
         connect(action, &QAction::triggered, this, Guarded([this, command] {
                     command();
                     EmptyCodeField();  // every menu command ends with the code field empty
                 }));
     };
-    add("N01", "&0.退出程序", [this] { close(); });
-    PopupMenu1->addSeparator()->setObjectName("N3");
-    add("N1", "&1.数量", [this] { ShowInputDialog(InputQuestion::Quantity, true); });
-    add("N21", "&2.折扣", [this] { ShowInputDialog(InputQuestion::Discount, true); });
-    add("N4", "&3.会员", [] {});
-    add("N42", "&4.销售人员", [] {});
-    add("N31", "&5.单价", [this] { ShowInputDialog(InputQuestion::UnitPrice, true); });
-    add("N2", "&6.系统锁定", [this] { N2Click(); });
-    add("N72", "&7.挂单", [this] { N72Click(); });
-    add("N81", "&8.读挂单", [this] { N81Click(); });
-    add("N61", "&9.显示已有的单据", [this] { N61Click(); });
-    add("exit1", "&.退出", [] {});
+    add("exitProgramItem", "&0.退出程序", [this] { close(); });
+    commandMenu->addSeparator()->setObjectName("commandSeparator");
+    add("quantityItem", "&1.数量", [this] { ShowInputDialog(InputQuestion::Quantity, true); });
+    add("discountItem", "&2.折扣", [this] { ShowInputDialog(InputQuestion::Discount, true); });
+    add("memberItem", "&3.会员", [] {});
+    add("salespersonItem", "&4.销售人员", [] {});
+    add("unitPriceItem", "&5.单价", [this] { ShowInputDialog(InputQuestion::UnitPrice, true); });
+    add("lockStationItem", "&6.系统锁定", [this] { LockStation(); });
+    add("holdTicketItem", "&7.挂单", [this] { HoldTicket(); });
+    add("recallHeldTicketItem", "&8.读挂单", [this] { RecallHeldTicket(); });
+    add("ticketBrowserItem", "&9.显示已有的单据", [this] { OpenTicketBrowser(); });
+    add("closeMenuItem", "&.退出", [] {});
 }
 
 bool CashierWindow::EndProgram(int exitCode) {
@@ -234,7 +234,7 @@ bool CashierWindow::EndProgram(int exitCode) {
     return false;
 }
 
-bool CashierWindow::FormCreate() {
+bool CashierWindow::StartUp() {
     MessageBoxes& boxes = *env_.boxes;
 
     // A second copy ends before it shows anything, splash included.
@@ -274,7 +274,7 @@ bool CashierWindow::FormCreate() {
         return EndProgram(1);
     }
     ticket_ = *next;
-    Label12->setText(Q(ticket_.Text()));
+    ticketNumberLabel->setText(Q(ticket_.Text()));
     desk_ = std::make_unique<SaleDesk>(databases_.goods, settings_, env_.workDir, display_);
     desk_->Screen().ticketNumber = ticket_.Text();
 
@@ -306,14 +306,14 @@ bool CashierWindow::FormCreate() {
 }
 
 void CashierWindow::ReadyForCashier() {
-    Timer1->start();
+    clockTimer->start();
     ReadDisplaySettings(IniFile(FindSettingsFile(env_.programDir)), settings_);
-    ADOQuery2 = std::make_unique<data::Query>(databases_.sales);
-    ADOQuery2->SetSql("select top 1 * from tick");
-    ADOQuery2->Open();
-    ADOQuery4 = std::make_unique<data::Query>(databases_.sales);
-    ADOQuery4->SetSql("select top 1 * from maintick");
-    ADOQuery4->Open();
+    linesWriter = std::make_unique<data::Query>(databases_.sales);
+    linesWriter->SetSql("select top 1 * from tick");
+    linesWriter->Open();
+    headerWriter = std::make_unique<data::Query>(databases_.sales);
+    headerWriter->SetSql("select top 1 * from maintick");
+    headerWriter->Open();
     desk_->Pending() = PendingLine();
     desk_->Ticket().TicketTotal = Money();
     desk_->ResetPendingLine();
@@ -342,32 +342,32 @@ void CashierWindow::ShowDesk() {
     const SaleScreen& screen = desk_->Screen();
     const PendingLine& pending = desk_->Pending();
     const CurrentTicket& ticket = desk_->Ticket();
-    Label12->setText(Q(screen.ticketNumber));
-    if (Edit1->text() != Q(screen.codeField))
-        Edit1->setText(Q(screen.codeField));
+    ticketNumberLabel->setText(Q(screen.ticketNumber));
+    if (codeField->text() != Q(screen.codeField))
+        codeField->setText(Q(screen.codeField));
     if (screen.codeSelected)
-        Edit1->selectAll();
-    Edit2->setText(Q(pending.PendingQuantity));
-    Panel7->setText(Q(pending.PendingPrice));
-    Panel8->setText(Q(pending.DiscountText));
-    Panel3->setText(Q(screen.Panel3));
-    Panel4->setText(Q(screen.Panel4));
-    Panel5->setText(Q(screen.Panel5));
-    Panel6->setText(Q(screen.Panel6));
-    StatusPanel2->setText(Q(screen.statusNote));
+        codeField->selectAll();
+    pendingQuantityField->setText(Q(pending.PendingQuantity));
+    pendingPriceDisplay->setText(Q(pending.PendingPrice));
+    discountDisplay->setText(Q(pending.DiscountText));
+    goodsNameDisplay->setText(Q(screen.goodsName));
+    totalDisplay->setText(Q(screen.totalDisplay));
+    unitDisplay->setText(Q(screen.unit));
+    goodsIdDisplay->setText(Q(screen.goodsId));
+    statusNotePanel->setText(Q(screen.statusNote));
 
     const auto& lines = ticket.Lines();
-    int before = ListView1->topLevelItemCount();
-    while (ListView1->topLevelItemCount() > static_cast<int>(lines.size())) {
-        delete ListView1->takeTopLevelItem(ListView1->topLevelItemCount() - 1);
+    int before = lineList->topLevelItemCount();
+    while (lineList->topLevelItemCount() > static_cast<int>(lines.size())) {
+        delete lineList->takeTopLevelItem(lineList->topLevelItemCount() - 1);
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const TicketLine& line = lines[i];
         QStringList texts = {Q(line.number),    Q(line.goodsId),  Q(line.name),  Q(line.unit),
                              Q(line.unitPrice), Q(line.quantity), Q(line.amount)};
-        QTreeWidgetItem* item = ListView1->topLevelItem(static_cast<int>(i));
+        QTreeWidgetItem* item = lineList->topLevelItem(static_cast<int>(i));
         if (item == nullptr) {
-            item = new QTreeWidgetItem(ListView1, texts);
+            item = new QTreeWidgetItem(lineList, texts);
         } else {
             for (int c = 0; c < 7; ++c) {
                 if (item->text(c) != texts[c])
@@ -377,29 +377,29 @@ void CashierWindow::ShowDesk() {
     }
     // A new line scrolls into view.
     if (static_cast<int>(lines.size()) > before) {
-        ListView1->scrollToItem(ListView1->topLevelItem(ListView1->topLevelItemCount() - 1));
+        lineList->scrollToItem(lineList->topLevelItem(lineList->topLevelItemCount() - 1));
     }
 }
 
 void CashierWindow::PullCodeField() {
     if (desk_)
-        desk_->Screen().codeField = Edit1->text().toStdString();
+        desk_->Screen().codeField = codeField->text().toStdString();
 }
 
 void CashierWindow::EmptyCodeField() {
-    Edit1->clear();
+    codeField->clear();
     if (desk_)
         desk_->Screen().codeField.clear();
-    Edit1->setFocus();
+    codeField->setFocus();
 }
 
 bool CashierWindow::eventFilter(QObject* watched, QEvent* event) {
     return RunGuardedFilter([&] {
         if (event->type() == QEvent::KeyPress) {
-            return FormKeyDown(static_cast<QKeyEvent*>(event), watched);
+            return HandleKeyPress(static_cast<QKeyEvent*>(event), watched);
         }
         if (event->type() == QEvent::KeyRelease) {
-            return FormKeyUp(static_cast<QKeyEvent*>(event));
+            return HandleKeyRelease(static_cast<QKeyEvent*>(event));
         }
         return QWidget::eventFilter(watched, event);
     });
@@ -407,19 +407,19 @@ bool CashierWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void CashierWindow::keyPressEvent(QKeyEvent* event) {
     RunGuarded([&] {
-        if (!FormKeyDown(event, this))
+        if (!HandleKeyPress(event, this))
             QWidget::keyPressEvent(event);
     });
 }
 
 void CashierWindow::keyReleaseEvent(QKeyEvent* event) {
     RunGuarded([&] {
-        if (!FormKeyUp(event))
+        if (!HandleKeyRelease(event))
             QWidget::keyReleaseEvent(event);
     });
 }
 
-bool CashierWindow::FormKeyDown(QKeyEvent* event, QObject* receiver) {
+bool CashierWindow::HandleKeyPress(QKeyEvent* event, QObject* receiver) {
     if (!desk_)
         return false;
     keys_.Pressed(*event);
@@ -427,13 +427,13 @@ bool CashierWindow::FormKeyDown(QKeyEvent* event, QObject* receiver) {
         payment_->hide();
     const int key = event->key();
     if (key == Qt::Key_Down || key == Qt::Key_Up) {
-        if (ListView1->hasFocus() || receiver == ListView1)
+        if (lineList->hasFocus() || receiver == lineList)
             return false;
-        if (ListView1->topLevelItemCount() > 0) {
-            ListView1->setFocus();
-            ListView1->setCurrentItem(ListView1->topLevelItem(0));
+        if (lineList->topLevelItemCount() > 0) {
+            lineList->setFocus();
+            lineList->setCurrentItem(lineList->topLevelItem(0));
         } else {
-            Edit1->setFocus();
+            codeField->setFocus();
         }
         return true;
     }
@@ -459,16 +459,16 @@ bool CashierWindow::FormKeyDown(QKeyEvent* event, QObject* receiver) {
         ClearAllQuestion();
         return true;
     }
-    if (event->text() == "." && Edit1->text().isEmpty())
-        return PopupMenuFromKey();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && receiver == Edit1) {
-        Edit1Enter();
+    if (event->text() == "." && codeField->text().isEmpty())
+        return CommandMenuFromKey();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && receiver == codeField) {
+        ResolveCodeField();
         return true;
     }
     return false;
 }
 
-bool CashierWindow::FormKeyUp(QKeyEvent* event) {
+bool CashierWindow::HandleKeyRelease(QKeyEvent* event) {
     if (!desk_ || !keys_.Released(*event))
         return false;
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_F8) {
@@ -485,7 +485,7 @@ bool CashierWindow::FormKeyUp(QKeyEvent* event) {
 
 // Lock: the station stays behind the lock screen until someone logs in; the
 // ticket on the window is untouched.
-void CashierWindow::N2Click() {
+void CashierWindow::LockStation() {
     EmptyCodeField();
     {
         LockScreen lock(databases_.sales, *env_.boxes, env_.programDir, this);
@@ -493,12 +493,12 @@ void CashierWindow::N2Click() {
         if (lock.ProgramMustEnd() && env_.terminate)
             env_.terminate();
     }
-    Edit1->setFocus();
+    codeField->setFocus();
 }
 
 // Hold: the ticket goes to the held tables under its number (one transaction
 // with the counter) and the window is ready for the next customer.
-void CashierWindow::N72Click() {
+void CashierWindow::HoldTicket() {
     ShowDeskAfter show(this);
     EmptyCodeField();
     if (desk_->Ticket().IsEmpty()) {
@@ -507,7 +507,7 @@ void CashierWindow::N72Click() {
     }
     HoldResult result =
         StoreHeldTicket(databases_.sales, desk_->Ticket(), desk_->Screen().ticketNumber,
-                        desk_->Screen().Panel4, ticket_, env_.now());
+                        desk_->Screen().totalDisplay, ticket_, env_.now());
     if (result == HoldResult::NoCounterRow) {
         env_.boxes->Error("错误", "保存发票号出错,程序即将退出!");
         if (env_.terminate)
@@ -521,10 +521,10 @@ void CashierWindow::N72Click() {
     port.Open("lpt1", env_.workDir);
     port.Write(bytes);
     port.Close();
-    Edit1->setFocus();
+    codeField->setFocus();
 }
 
-void CashierWindow::N81Click() {
+void CashierWindow::RecallHeldTicket() {
     EmptyCodeField();
     if (!desk_->Ticket().IsEmpty()) {
         env_.boxes->Error("读挂单错误", "上面的列表还有数据,请先保存或取消后再读挂单!");
@@ -537,12 +537,12 @@ void CashierWindow::N81Click() {
             [this] { ShowDesk(); }, this);
         dialog.exec();
     }
-    Edit1->setFocus();
+    codeField->setFocus();
 }
 
 // The browser changes nothing of the ticket being entered, so it opens only
 // when there is none.
-void CashierWindow::N61Click() {
+void CashierWindow::OpenTicketBrowser() {
     EmptyCodeField();
     if (!desk_->Ticket().IsEmpty()) {
         env_.boxes->Error("错误", "请先保存或取消当前发票数据！");
@@ -552,7 +552,7 @@ void CashierWindow::N61Click() {
         TicketBrowserWindow browser(databases_.sales, settings_, env_.workDir, this);
         browser.exec();
     }
-    Edit1->setFocus();
+    codeField->setFocus();
 }
 
 void CashierWindow::OpenPaymentWindow() {
@@ -562,8 +562,9 @@ void CashierWindow::OpenPaymentWindow() {
 
 bool CashierWindow::SettleFromPaymentWindow() {
     ShowDeskAfter show(this);
-    PaymentTexts texts{payment_->Edit1->text().toStdString(), payment_->Edit2->text().toStdString(),
-                       payment_->Edit3->text().toStdString()};
+    PaymentTexts texts{payment_->dueField->text().toStdString(),
+                       payment_->tenderedField->text().toStdString(),
+                       payment_->changeField->text().toStdString()};
     SettlementResult result;
     std::string whyNotStored;
     try {
@@ -576,8 +577,8 @@ bool CashierWindow::SettleFromPaymentWindow() {
                           std::string(kStoredButPrinterFailedAfterReceipt) + "\n" + e.what());
         result = e.settled;
     }
-    payment_->Edit2->setText(Q(texts.tendered));
-    payment_->Edit3->setText(Q(texts.change));
+    payment_->tenderedField->setText(Q(texts.tendered));
+    payment_->changeField->setText(Q(texts.change));
     switch (result) {
         case SettlementResult::TenderNotAnAmount:
             env_.boxes->Error("错误", "\"" + texts.tendered + "\" 不是有效的金额");
@@ -598,11 +599,11 @@ bool CashierWindow::SettleFromPaymentWindow() {
             break;
     }
     activateWindow();
-    Edit1->setFocus();
+    codeField->setFocus();
     return true;
 }
 
-void CashierWindow::Edit1Enter() {
+void CashierWindow::ResolveCodeField() {
     ShowDeskAfter show(this);
     PullCodeField();
     desk_->ResolveGoodsCode(*this);
@@ -613,7 +614,7 @@ std::optional<std::string> CashierWindow::ChooseGoods() {
     std::optional<std::string> chosen;
     if (dialog.exec() == 6)
         chosen = dialog.ChosenGoodsId();
-    Edit1->setFocus();
+    codeField->setFocus();
     return chosen;
 }
 
@@ -630,7 +631,7 @@ void CashierWindow::ShowInputDialog(InputQuestion question, bool fromMenu) {
     }
     if (fromMenu)
         desk_->Screen().codeField.clear();
-    Edit1->setFocus();
+    codeField->setFocus();
 }
 
 void CashierWindow::AskWhichLineToDelete() {
@@ -638,44 +639,44 @@ void CashierWindow::AskWhichLineToDelete() {
     PullCodeField();
     DeleteLineDialog dialog(
         [this](const QString& number) { desk_->DeleteLineByNumber(number.toStdString()); }, this);
-    if (ListView1->topLevelItemCount() > 0) {
-        QTreeWidgetItem* selected = ListView1->currentItem();
+    if (lineList->topLevelItemCount() > 0) {
+        QTreeWidgetItem* selected = lineList->currentItem();
         int index = selected != nullptr && selected->isSelected()
-                        ? ListView1->indexOfTopLevelItem(selected)
+                        ? lineList->indexOfTopLevelItem(selected)
                         : -1;
-        dialog.Edit1->setText(QString::number(index + 1));
+        dialog.lineNumberField->setText(QString::number(index + 1));
     }
     dialog.exec();
     desk_->Screen().codeField.clear();
-    Edit1->setFocus();
+    codeField->setFocus();
 }
 
 void CashierWindow::ClearAllQuestion() {
     if (!env_.boxes->Ask("清空", "是否清空?")) {
-        Edit1->setFocus();
+        codeField->setFocus();
         return;
     }
     ShowDeskAfter show(this);
     desk_->ClearAll(ticket_.Text());
-    Edit1->setFocus();
+    codeField->setFocus();
 }
 
-bool CashierWindow::PopupMenuFromKey() {
+bool CashierWindow::CommandMenuFromKey() {
     QRect frame = frameGeometry();
-    QPoint at(frame.left() + frame.width() - Panel4->width() + 130,
+    QPoint at(frame.left() + frame.width() - totalDisplay->width() + 130,
               frame.top() + frame.height() - 20);
-    QAction* chosen = PopupMenu1->exec(at);
+    QAction* chosen = commandMenu->exec(at);
     // Without a command the point typed is an ordinary character after all.
     return chosen != nullptr;
 }
 
-void CashierWindow::Timer1Timer() {
-    Label5->setText(Q(env_.now().StorageText()));
+void CashierWindow::ShowClock() {
+    clockLabel->setText(Q(env_.now().StorageText()));
 }
 
 void CashierWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    Edit1->setFocus();
+    codeField->setFocus();
 }
 
 void CashierWindow::closeEvent(QCloseEvent* event) {

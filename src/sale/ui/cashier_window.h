@@ -41,7 +41,7 @@ public:
 
     // The start-up. True when a cashier logged in and selling can start; false
     // when the program is to end (ExitCode() says how).
-    bool FormCreate();
+    bool StartUp();
     int ExitCode() const { return exitCode_; }
 
     const StationSettings& Settings() const { return settings_; }
@@ -55,34 +55,35 @@ public:
     // Redraws every control from the desk.
     void ShowDesk();
 
-    QFrame* Panel1;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Label12;
-    QLabel* Label5;
-    QTreeWidget* ListView1;
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QLabel* Label9;
-    QLineEdit* Edit2;
-    QLabel* Label8;
-    QLabel* Panel7;
-    QLabel* Label10;
-    QLabel* Panel8;
-    QLabel* Label11;
-    QLabel* Panel4;
-    QLabel* Panel3;
-    QLabel* Panel5;
-    QLabel* Panel6;
-    QStatusBar* StatusBar1;
-    QLabel* StatusPanel1;
-    QLabel* StatusPanel2;
-    QMenu* PopupMenu1;
-    QTimer* Timer1;
+    QFrame* headerPanel;
+    QLabel* shopTitle;
+    QLabel* ticketNumberCaption;
+    QLabel* ticketNumberLabel;
+    QLabel* clockLabel;
+    QTreeWidget* lineList;
+    QLabel* codeCaption;
+    QLineEdit* codeField;
+    QLabel* quantityCaption;
+    QLineEdit* pendingQuantityField;
+    QLabel* priceCaption;
+    QLabel* pendingPriceDisplay;
+    QLabel* discountCaption;
+    QLabel* discountDisplay;
+    QLabel* percentSign;
+    QLabel* totalDisplay;
+    QLabel* goodsNameDisplay;
+    QLabel* unitDisplay;
+    QLabel* goodsIdDisplay;
+    QStatusBar* statusBar;
+    QLabel* keyHelpPanel;
+    QLabel* statusNotePanel;
+    QMenu* commandMenu;
+    QTimer* clockTimer;
 
-    // Settlement appends through these; opened at the cashier login.
-    std::unique_ptr<data::Query> ADOQuery2;
-    std::unique_ptr<data::Query> ADOQuery4;
+    // Opened on the ticket tables at the cashier login, so a missing table stops
+    // the start-up; settlement itself appends through its own queries.
+    std::unique_ptr<data::Query> linesWriter;
+    std::unique_ptr<data::Query> headerWriter;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -94,25 +95,25 @@ protected:
 private:
     bool EndProgram(int exitCode);
     void ReadyForCashier();
-    void Timer1Timer();
+    void ShowClock();
     void PrintNextHeader();
-    void BuildPopupMenu();
+    void BuildCommandMenu();
 
     // Keys as the window sees them before its controls; true when handled.
-    bool FormKeyDown(QKeyEvent* event, QObject* receiver);
-    bool FormKeyUp(QKeyEvent* event);
+    bool HandleKeyPress(QKeyEvent* event, QObject* receiver);
+    bool HandleKeyRelease(QKeyEvent* event);
 
-    void Edit1Enter();
+    void ResolveCodeField();
     void ShowInputDialog(InputQuestion question, bool fromMenu);
     void AskWhichLineToDelete();
     void ClearAllQuestion();
-    bool PopupMenuFromKey();
+    bool CommandMenuFromKey();
     void EmptyCodeField();
     void OpenPaymentWindow();
-    void N2Click();
-    void N61Click();
-    void N72Click();
-    void N81Click();
+    void LockStation();
+    void OpenTicketBrowser();
+    void HoldTicket();
+    void RecallHeldTicket();
     bool SettleFromPaymentWindow();
     void PullCodeField();
 

@@ -55,7 +55,7 @@ std::vector<std::string> StationWindowTest::BoxTexts() const {
 bool StationWindowTest::CashierLogsIn() {
     ModalScript script;
     script.Then("LoginWindow", LogIn("收银员", "1111"));
-    return Form().FormCreate();
+    return Form().StartUp();
 }
 
 int StationWindowTest::Count(const std::string& table) {
