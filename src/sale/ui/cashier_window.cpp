@@ -15,23 +15,14 @@
 #include <QVBoxLayout>
 
 #include "access/ui/lock_screen.h"
-#include "access/ui/login_window.h"
-#include "app/sales_purge.h"
-#include "app/startup_texts.h"
-#include "app/ui/login_loop.h"
-#include "backoffice/ui/console_window.h"
 #include "checkout/receipt_layout.h"
 #include "checkout/settlement.h"
 #include "checkout/ui/payment_window.h"
-#include "data/database_error.h"
-#include "data/database_failure_text.h"
-#include "data/ini_file.h"
 #include "platform/failure_text.h"
 #include "platform/message_boxes.h"
 #include "platform/printer_device.h"
 #include "platform/ui/guarded_handler.h"
 #include "platform/ui/song_font.h"
-#include "platform/ui/window_lookup.h"
 #include "sale/ui/delete_line_dialog.h"
 #include "sale/ui/goods_query_window.h"
 #include "sale/ui/input_dialog.h"
@@ -85,8 +76,17 @@ private:
 
 }  // namespace
 
-CashierWindow::CashierWindow(StationEnvironment environment, QWidget* parent)
-    : QWidget(parent), env_(std::move(environment)), display_(env_.displayDevice) {
+CashierWindow::CashierWindow(const StationEnvironment& environment,
+                             data::StationDatabases& databases, const StationSettings& settings,
+                             data::TicketNumber& ticket, std::function<void()> shutDown,
+                             QWidget* parent)
+    : QWidget(parent),
+      env_(environment),
+      databases_(databases),
+      settings_(settings),
+      ticket_(ticket),
+      shutDown_(std::move(shutDown)),
+      display_(env_.displayDevice) {
     setObjectName("CashierWindow");
     setWindowTitle(kCashierWindowCaption);
 
@@ -200,6 +200,17 @@ CashierWindow::CashierWindow(StationEnvironment environment, QWidget* parent)
     connect(clockTimer, &QTimer::timeout, this, Guarded([this] { ShowClock(); }));
     clockTimer->start();
     ShowClock();
+
+    ticketNumberLabel->setText(Q(ticket_.Text()));
+    desk_ = std::make_unique<SaleDesk>(databases_.goods, settings_, env_.workDir, display_);
+    desk_->Screen().ticketNumber = ticket_.Text();
+    payment_ = std::make_unique<PaymentWindow>(
+        PaymentWindow::Handlers{[this] { return SettleFromPaymentWindow(); },
+                                [this] {
+                                    activateWindow();
+                                    EmptyCodeField();
+                                }},
+        this);
 }
 
 CashierWindow::~CashierWindow() = default;
@@ -229,85 +240,8 @@ void CashierWindow::BuildCommandMenu() {
     add("closeMenuItem", "&.退出", [] {});
 }
 
-bool CashierWindow::EndProgram(int exitCode) {
-    exitCode_ = exitCode;
-    return false;
-}
-
-bool CashierWindow::StartUp() {
-    MessageBoxes& boxes = *env_.boxes;
-
-    // A second copy ends before it shows anything, splash included.
-    instanceLock_ = InstanceLock::TryAcquire(env_.instanceLockFile);
-    if (!instanceLock_)
-        return EndProgram(0);
-
-    if (env_.showSplash)
-        env_.showSplash();
-
-    if (env_.installedPrinters && env_.installedPrinters().empty()) {
-        BoxAnswer answer =
-            boxes.Show({"警告", kNoPrinterQuestion, BoxIcon::Warning, BoxButtons::YesNo});
-        if (answer == BoxAnswer::Yes)
-            return EndProgram(0);
-    }
-
-    try {
-        data::OpenStationDatabases(databases_, env_.workDir);
-    } catch (const data::DatabaseError& e) {
-        boxes.Error("错误", "连接数据库错误!");
-        boxes.Error("错误", e.what());  // which file, and why
-        return EndProgram(1);
-    }
-
-    IniFile ini(FindSettingsFile(env_.programDir));
-    settings_ = LoadStationSettings(ini);
-
-    std::optional<data::TicketNumber> next;
-    try {
-        next = data::LoadNextTicketNumber(databases_.sales);
-    } catch (const data::DatabaseError&) {
-        next.reset();
-    }
-    if (!next) {
-        boxes.Error("错误", "初始化票号出错,程序即将退出!");
-        return EndProgram(1);
-    }
-    ticket_ = *next;
-    ticketNumberLabel->setText(Q(ticket_.Text()));
-    desk_ = std::make_unique<SaleDesk>(databases_.goods, settings_, env_.workDir, display_);
-    desk_->Screen().ticketNumber = ticket_.Text();
-
-    payment_ = std::make_unique<PaymentWindow>(
-        PaymentWindow::Handlers{[this] { return SettleFromPaymentWindow(); },
-                                [this] {
-                                    activateWindow();
-                                    EmptyCodeField();
-                                }},
-        this);
-    login_ = std::make_unique<LoginWindow>(databases_.sales, boxes, this);
-    console_ = std::make_unique<ConsoleWindow>(databases_, settings_, env_.programDir, boxes, this);
-
-    LoginLoopEnd end = LoginLoop(
-        *login_, *console_,
-        [this] { console_->FillConsoleFromSettings(IniFile(FindSettingsFile(env_.programDir))); },
-        [this] {
-            if (QWidget* w = FindTopLevelWindowByTitle(windowTitle()))
-                w->activateWindow();
-        });
-    // Neither window is needed again in this run, whichever way the loop ended.
-    console_.reset();
-    login_.reset();
-    if (end != LoginLoopEnd::Cashier)
-        return EndProgram(0);
-
-    ReadyForCashier();
-    return true;
-}
-
-void CashierWindow::ReadyForCashier() {
+void CashierWindow::StartSelling() {
     clockTimer->start();
-    ReadDisplaySettings(IniFile(FindSettingsFile(env_.programDir)), settings_);
     linesWriter = std::make_unique<data::Query>(databases_.sales);
     linesWriter->SetSql("select top 1 * from tick");
     linesWriter->Open();
@@ -337,8 +271,6 @@ void CashierWindow::PrintNextHeader() {
 }
 
 void CashierWindow::ShowDesk() {
-    if (!desk_)
-        return;
     const SaleScreen& screen = desk_->Screen();
     const PendingLine& pending = desk_->Pending();
     const CurrentTicket& ticket = desk_->Ticket();
@@ -382,14 +314,12 @@ void CashierWindow::ShowDesk() {
 }
 
 void CashierWindow::PullCodeField() {
-    if (desk_)
-        desk_->Screen().codeField = codeField->text().toStdString();
+    desk_->Screen().codeField = codeField->text().toStdString();
 }
 
 void CashierWindow::EmptyCodeField() {
     codeField->clear();
-    if (desk_)
-        desk_->Screen().codeField.clear();
+    desk_->Screen().codeField.clear();
     codeField->setFocus();
 }
 
@@ -420,10 +350,8 @@ void CashierWindow::keyReleaseEvent(QKeyEvent* event) {
 }
 
 bool CashierWindow::HandleKeyPress(QKeyEvent* event, QObject* receiver) {
-    if (!desk_)
-        return false;
     keys_.Pressed(*event);
-    if (payment_ && payment_->isVisible())
+    if (payment_->isVisible())
         payment_->hide();
     const int key = event->key();
     if (key == Qt::Key_Down || key == Qt::Key_Up) {
@@ -469,7 +397,7 @@ bool CashierWindow::HandleKeyPress(QKeyEvent* event, QObject* receiver) {
 }
 
 bool CashierWindow::HandleKeyRelease(QKeyEvent* event) {
-    if (!desk_ || !keys_.Released(*event))
+    if (!keys_.Released(*event))
         return false;
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_F8) {
         EmptyCodeField();
@@ -685,22 +613,8 @@ void CashierWindow::closeEvent(QCloseEvent* event) {
         EmptyCodeField();
         return;
     }
-    instanceLock_.reset();
-    try {
-        PurgeOldSales(databases_.sales, ReadKeepDays(IniFile(FindSettingsFile(env_.programDir))),
-                      env_.now());
-    } catch (const std::exception& e) {
-        // The purge is one transaction: on a failure every ticket stays whole.
-        env_.boxes->Error("错误", MessageWithReason("过期的销售数据这次没有删除，所有单据保持原样，"
-                                                    "下次退出时再删除。",
-                                                    e.what()));
-    }
-    try {
-        // A copy to restore by hand should the sales file ever be damaged.
-        data::BackUpDatabase(databases_.sales, env_.workDir / data::kSalesCopyFileName);
-    } catch (const std::exception& e) {
-        env_.boxes->Error("错误", e.what());
-    }
+    if (shutDown_)
+        shutDown_();
     event->accept();
 }
 

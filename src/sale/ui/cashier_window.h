@@ -1,16 +1,16 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
-#include "app/station_environment.h"
 #include "checkout/customer_display.h"
 #include "data/query.h"
 #include "data/station_databases.h"
 #include "data/station_settings.h"
 #include "data/ticket_number.h"
-#include "platform/instance_lock.h"
+#include "platform/station_environment.h"
 #include "platform/ui/key_press_memory.h"
 #include "sale/line_input.h"
 #include "sale/sale_desk.h"
@@ -26,31 +26,28 @@ class QTreeWidget;
 
 namespace pos {
 
-class LoginWindow;
-class ConsoleWindow;
 class PaymentWindow;
 
-// The cashier window: the station's main window. Its creation runs the whole
-// start-up; closing it is the shut-down. Between them it is where a ticket is
-// built; the ticket itself lives in the SaleDesk the window shows.
+inline constexpr const char* kCashierWindowCaption = "POS收款系统";
+
+// The cashier window: the station's main window, where a ticket is built; the
+// ticket itself lives in the SaleDesk the window shows. The station lends it
+// the databases, the settings and the ticket number, and outlives it.
 class CashierWindow : public QWidget, private SaleDeskWindows {
     Q_OBJECT
 public:
-    explicit CashierWindow(StationEnvironment environment, QWidget* parent = nullptr);
+    // shutDown runs when the cashier said yes to quitting, before the window closes.
+    CashierWindow(const StationEnvironment& environment, data::StationDatabases& databases,
+                  const StationSettings& settings, data::TicketNumber& ticket,
+                  std::function<void()> shutDown, QWidget* parent = nullptr);
     ~CashierWindow() override;
 
-    // The start-up. True when a cashier logged in and selling can start; false
-    // when the program is to end (ExitCode() says how).
-    bool StartUp();
-    int ExitCode() const { return exitCode_; }
+    // A cashier logged in: the clock runs, the ticket is empty and, when
+    // printing instantly, the next header is printed.
+    void StartSelling();
 
-    const StationSettings& Settings() const { return settings_; }
-    const data::TicketNumber& Ticket() const { return ticket_; }
-    data::StationDatabases& Databases() { return databases_; }
-    LoginWindow* Login() const { return login_.get(); }
-    ConsoleWindow* Console() const { return console_.get(); }
     PaymentWindow* Payment() const { return payment_.get(); }
-    // The sale being entered; exists once a cashier logged in.
+    // The sale being entered.
     SaleDesk* Desk() const { return desk_.get(); }
     // Redraws every control from the desk.
     void ShowDesk();
@@ -93,8 +90,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool EndProgram(int exitCode);
-    void ReadyForCashier();
     void ShowClock();
     void PrintNextHeader();
     void BuildCommandMenu();
@@ -122,17 +117,14 @@ private:
     void CloseStation() override;
 
     StationEnvironment env_;
-    data::StationDatabases databases_;
-    StationSettings settings_;
-    data::TicketNumber ticket_;
-    std::optional<InstanceLock> instanceLock_;
+    data::StationDatabases& databases_;
+    const StationSettings& settings_;
+    data::TicketNumber& ticket_;
+    std::function<void()> shutDown_;
     std::unique_ptr<PaymentWindow> payment_;
-    std::unique_ptr<LoginWindow> login_;
-    std::unique_ptr<ConsoleWindow> console_;
     CustomerDisplay display_;
     std::unique_ptr<SaleDesk> desk_;
     KeyPressMemory keys_;  // Esc, F8 and keypad "+" act when let go, after a press here
-    int exitCode_ = 0;
 };
 
 }  // namespace pos

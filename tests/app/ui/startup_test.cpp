@@ -50,8 +50,8 @@ TEST_F(StartupTest, ACashierLoginReadiesTheCashierWindow) {
     EXPECT_EQ(f.ticketNumberLabel->text(), "0000000000001");
     EXPECT_EQ(f.clockLabel->text(), "2026-03-31 10:00:00");
     EXPECT_TRUE(f.clockTimer->isActive());
-    EXPECT_EQ(f.Login(), nullptr);  // released
-    EXPECT_EQ(f.Console(), nullptr);
+    EXPECT_EQ(TheStation().Login(), nullptr);  // released
+    EXPECT_EQ(TheStation().Console(), nullptr);
     ASSERT_TRUE(f.linesWriter && f.headerWriter);
     EXPECT_TRUE(f.linesWriter->IsOpen());
     EXPECT_TRUE(boxes.Shown().empty());
@@ -88,7 +88,7 @@ TEST_F(StartupTest, AMissingPrinterDoesNotStopTheLogin) {
 TEST_F(StartupTest, NoInstalledPrinterAsksWhetherToQuit) {
     printers.clear();
     boxes.QueueAnswer(BoxAnswer::Yes);
-    EXPECT_FALSE(Form().StartUp());
+    EXPECT_FALSE(TheStation().StartUp());
     ASSERT_EQ(boxes.Shown().size(), 1u);
     const Box& box = boxes.Shown()[0];
     EXPECT_EQ(box.caption, "警告");
@@ -109,16 +109,16 @@ TEST_F(StartupTest, ASecondCopyEndsSilently) {
     auto first = InstanceLock::TryAcquire(lockDir / "LXPosFF.lock");
     ASSERT_TRUE(first.has_value());
     printers.clear();  // not even the printer question is asked
-    EXPECT_FALSE(Form().StartUp());
+    EXPECT_FALSE(TheStation().StartUp());
     EXPECT_TRUE(boxes.Shown().empty());
-    EXPECT_EQ(Form().Login(), nullptr);
+    EXPECT_EQ(TheStation().Login(), nullptr);
 }
 
 TEST_F(StartupTest, ADatabaseThatWillNotOpenEndsTheProgramAndChangesNothing) {
     fs::remove(folder.File("J3001997.mdb"));
     std::string sales = test::ReadFileBytes(folder.File("LXdata.mdb"));
     std::set<fs::path> before(fs::directory_iterator(folder.Dir()), fs::directory_iterator());
-    EXPECT_FALSE(Form().StartUp());
+    EXPECT_FALSE(TheStation().StartUp());
     // The station's message, then the reason from the database layer.
     ASSERT_EQ(BoxTexts().size(), 2u);
     EXPECT_EQ(BoxTexts()[0], "连接数据库错误!");
@@ -141,7 +141,7 @@ protected:
             << std::string(3 * 4096, '\xA5');
     }
     test::MessageParts Reason() {
-        EXPECT_FALSE(Form().StartUp());
+        EXPECT_FALSE(TheStation().StartUp());
         const std::vector<std::string> texts = BoxTexts();
         EXPECT_EQ(texts.size(), 2u);
         if (texts.size() != 2u)
@@ -187,7 +187,7 @@ TEST_F(StartupTest, AnEmptyCounterTableEndsTheProgramBeforeTheLogin) {
     data::Query q(folder.Sales());
     q.SetSql("delete from Ticknum");
     q.Exec();
-    EXPECT_FALSE(Form().StartUp());  // no login step is scripted: none may appear
+    EXPECT_FALSE(TheStation().StartUp());  // no login step is scripted: none may appear
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"初始化票号出错,程序即将退出!"});
 }
 
@@ -199,7 +199,7 @@ TEST_F(StartupTest, FiveFailedLoginsInAnyMixEndTheProgram) {
         .Then("LoginWindow", LogIn("系统管理员", "1111"))
         .Then("LoginWindow", LogIn("经理", ""))
         .Then("LoginWindow", LogIn("系统管理员", "88888"));
-    EXPECT_FALSE(Form().StartUp());
+    EXPECT_FALSE(TheStation().StartUp());
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"没有此用户名!", "密码错误", "密码错误!",
                                                     "没有此用户名!", "密码错误!"}));
     for (const auto& box : boxes.Shown())
@@ -215,7 +215,7 @@ TEST_F(StartupTest, WithOnlyTheCashiersRowTheAdministratorHasNoPasswordFile) {
     ModalScript script;
     script.Then("LoginWindow", LogIn("系统管理员", "8888"))
         .Then("LoginWindow", LogIn("收银员", "1111"));
-    EXPECT_TRUE(Form().StartUp());
+    EXPECT_TRUE(TheStation().StartUp());
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"找不到密码文件！"});
 }
 
@@ -239,7 +239,7 @@ TEST_F(StartupTest, FailuresBeforeAnAdministratorVisitStillCountAfterIt) {
                   test::TypeAndEnter(login->Edit1, "1");
               })
         .Then("LoginWindow", LogIn("收银员", "2"));
-    EXPECT_FALSE(Form().StartUp());
+    EXPECT_FALSE(TheStation().StartUp());
     EXPECT_EQ(boxes.Shown().size(), 6u);  // five failures and the console's question
 }
 
@@ -253,7 +253,7 @@ TEST_F(StartupTest, TheConsoleAsksBeforeEveryWayOut) {
             boxes.QueueAnswer(BoxAnswer::Yes);
             test::Child<QPushButton>(w, "BitBtn4")->click();
         });
-    EXPECT_FALSE(Form().StartUp());
+    EXPECT_FALSE(TheStation().StartUp());
     ASSERT_EQ(boxes.Shown().size(), 2u);
     for (const auto& box : boxes.Shown()) {
         EXPECT_EQ(box.caption, "退出");
@@ -270,7 +270,7 @@ TEST_F(StartupTest, TheLoginWindowCannotBeClosedUntilTheUserLeaves) {
         EXPECT_TRUE(w->isVisible());
         test::Child<QPushButton>(w, "BitBtn2")->click();  // 退出(&X)
     });
-    EXPECT_FALSE(Form().StartUp());
+    EXPECT_FALSE(TheStation().StartUp());
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
@@ -305,7 +305,7 @@ TEST_F(StartupTest, EscInTheLoginWindowDoesNothingAfterABackOfficeVisit) {
             }
             LogIn("收银员", "1111")(w);
         });
-    EXPECT_TRUE(Form().StartUp()) << "the program ended at the login window";
+    EXPECT_TRUE(TheStation().StartUp()) << "the program ended at the login window";
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"确定退出吗？"});  // the console's only
 }
 
@@ -324,7 +324,7 @@ TEST_P(DisplaySettingsAtLogin, AreReadWithoutFailing) {
     SetSetting("ClientLED", "Port", GetParam().port);
     SetSetting("ClientLED", "Baud", GetParam().baud);
     ASSERT_TRUE(CashierLogsIn());
-    const StationSettings& s = Form().Settings();
+    const StationSettings& s = TheStation().Settings();
     EXPECT_EQ(s.DisplayInUse, GetParam().inUse);
     if (GetParam().inUse) {
         EXPECT_EQ(s.DisplayPort, GetParam().portNumber);
@@ -450,6 +450,7 @@ class ShutDownFaults : public ShutDownTest, public ::testing::WithParamInterface
 public:
     using ShutDownTest::folder;
     using ShutDownTest::Form;
+    using ShutDownTest::TheStation;
 
     std::string InFolder(std::string text) const {
         for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;)
@@ -478,7 +479,7 @@ TEST_P(ShutDownFaults, OneBoxSaysWhatWasNotDoneWhichFileAndWhatToDo) {
 const ShutDownFault kShutDownFaults[] = {
     {"SalesFileReadOnly",
      [](ShutDownFaults& t) {
-         test::RefuseWrites(t.Form().Databases().sales.Handle(), test::Refusal::ReadOnly);
+         test::RefuseWrites(t.TheStation().Databases().sales.Handle(), test::Refusal::ReadOnly);
      },
      "过期的销售数据这次没有删除，所有单据保持原样，下次退出时再删除。",
      "\n销售数据文件 {dir}/LXdata.mdb 是只读的，写不进去。", 0,

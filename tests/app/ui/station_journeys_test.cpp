@@ -42,7 +42,7 @@ TEST_F(StationJourneys, SettingsSavedInTheConsoleApplyAtTheNextCashierLogin) {
                   console->BitBtn9->click();  // back to the login window
               })
         .Then("LoginWindow", LogIn("收银员", "1111"));
-    ASSERT_TRUE(Form().StartUp());
+    ASSERT_TRUE(TheStation().StartUp());
     EXPECT_EQ(BoxTexts().front(), "成功保存设置！");
     // The header at the login is already wide and instant; the address is the old one.
     EXPECT_EQ(folder.PrinterBytes(), PrintHeader40("恒远超市", "人民路88号", "0571-88886666"));

@@ -120,7 +120,7 @@ TEST_F(PaymentWindowTest, APrinterFailingAfterTheReceiptKeepsTheSaleAndSettlesOn
     const std::filesystem::path printer = folder.File("lpt1");
     std::string receipt;
     {
-        test::AtCommit unplug(Form().Databases().sales, [&] {
+        test::AtCommit unplug(TheStation().Databases().sales, [&] {
             receipt = folder.PrinterBytes();
             std::filesystem::remove(printer);  // a directory in its place cannot be written
             std::filesystem::create_directory(printer);

@@ -279,7 +279,7 @@ public:
     }
 
 private:
-    sqlite3* SalesHandle() { return Form().Databases().sales.Handle(); }
+    sqlite3* SalesHandle() { return TheStation().Databases().sales.Handle(); }
 
     // A window no step expects (a goods search after an empty Enter, say) fails
     // the test and is closed instead of hanging it.
@@ -327,7 +327,7 @@ TEST_P(CashierFault, OneErrorBoxAndEveryTicketWholeOrNotStored) {
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(ToldTexts(), std::vector<std::string>{});
 
-    const Before before{StoredNow(), SalesDump(), Form().Ticket(), ScreenRows()};
+    const Before before{StoredNow(), SalesDump(), TheStation().Ticket(), ScreenRows()};
     ASSERT_EQ(Form().ticketNumberLabel->text().toStdString(), before.number.Text());
     std::optional<VanishingQueue> queue;
     if (c.fault == Fault::kGoneBefore) {

@@ -245,7 +245,7 @@ TEST_F(CashierWindowTest, EnterOnAnEmptyFieldSearchesAndAddsTheChosenGoods) {
 
 TEST_F(CashierWindowTest, AnUnpluggedPrinterShowsTheErrorAndKeepsTheLine) {
     // Instant mode on a printer that cannot be written: the error box, the line stays.
-    form.reset();
+    station.reset();
     SetSetting("PrinterSetup", "printstyle", "即时打印");
     std::filesystem::remove(folder.File("lpt1"));
     std::filesystem::create_directory(folder.File("lpt1"));
