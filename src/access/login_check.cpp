@@ -1,6 +1,6 @@
 #include "access/login_check.h"
 
-#include "access/password_scramble.h"
+#include "data/password_scramble.h"
 #include "data/query.h"
 
 namespace pos {

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "access/password_scramble.h"
 #include "data/connection.h"
 #include "data/database_error.h"
+#include "data/password_scramble.h"
 #include "data/query.h"
 #include "data/transaction.h"
 

@@ -6,9 +6,9 @@
 #include <functional>
 #include <set>
 
-#include "access/password_scramble.h"
 #include "common/money.h"
 #include "common/number_text.h"
+#include "data/password_scramble.h"
 #include "data/query.h"
 #include "demo_data.h"
 #include "support/station_folder_fixture.h"

@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "access/password_scramble.h"
+#include "data/password_scramble.h"
 #include "data/query.h"
 #include "platform/message_boxes.h"
 #include "platform/ui/guarded_handler.h"

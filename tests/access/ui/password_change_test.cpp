@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "access/login_check.h"
-#include "access/password_scramble.h"
 #include "backoffice/ui/console_window.h"
+#include "data/password_scramble.h"
 #include "data/query.h"
 #include "data/station_settings.h"
 #include "support/scripted_message_boxes.h"

@@ -14,13 +14,13 @@
 #include <functional>
 #include <set>
 
-#include "access/password_scramble.h"
 #include "access/ui/login_window.h"
 #include "app/startup_texts.h"
 #include "backoffice/ui/console_window.h"
 #include "checkout/receipt_layout.h"
 #include "common/number_text.h"
 #include "data/ini_file.h"
+#include "data/password_scramble.h"
 #include "data/query.h"
 #include "sale/ui/cashier_window.h"
 #include "support/message_text.h"

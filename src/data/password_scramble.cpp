@@ -1,4 +1,4 @@
-#include "access/password_scramble.h"
+#include "data/password_scramble.h"
 
 #include "common/gbk.h"
 

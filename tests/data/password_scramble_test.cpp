@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "access/password_scramble.h"
 #include "common/gbk.h"
+#include "data/password_scramble.h"
 
 namespace pos {
 namespace {
