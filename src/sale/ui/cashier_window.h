@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "checkout/customer_display.h"
 #include "data/query.h"
@@ -92,11 +93,25 @@ protected:
 private:
     void ShowClock();
     void PrintNextHeader();
+    void BuildWidgets();
     void BuildCommandMenu();
 
-    // Keys as the window sees them before its controls; true when handled.
+    // The key table: what a key does pressed, before the window's controls see
+    // it, and let go, after a press the window saw. An action gets the control
+    // the key went to and returns true when it took the key.
+    using KeyAction = std::function<bool(QObject* receiver)>;
+    struct KeyRule {
+        int key;
+        const char* text;  // matched instead of the key when set
+        bool keypadOnly;
+        KeyAction pressed;
+        KeyAction letGo;
+    };
+    std::vector<KeyRule> KeyTable();
+    const KeyRule* FindKeyRule(const QKeyEvent& event) const;
     bool HandleKeyPress(QKeyEvent* event, QObject* receiver);
-    bool HandleKeyRelease(QKeyEvent* event);
+    bool HandleKeyRelease(QKeyEvent* event, QObject* receiver);
+    bool MoveIntoList(QObject* receiver);
 
     void ResolveCodeField();
     void ShowInputDialog(InputQuestion question, bool fromMenu);
@@ -124,6 +139,7 @@ private:
     std::unique_ptr<PaymentWindow> payment_;
     CustomerDisplay display_;
     std::unique_ptr<SaleDesk> desk_;
+    std::vector<KeyRule> keyTable_;
     KeyPressMemory keys_;  // Esc, F8 and keypad "+" act when let go, after a press here
 };
 
