@@ -13,6 +13,5 @@ inline constexpr const char* kNoPrinterQuestion =
     "现在退出此程序吗？是(Y)/否(N)";
 
 inline constexpr const char* kApplicationTitle = "恒远税控POS";
-inline constexpr const char* kCashierWindowCaption = "POS收款系统";
 
 }  // namespace pos

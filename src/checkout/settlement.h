@@ -18,9 +18,9 @@ class SaleDesk;
 
 // The payment window's three amounts as typed and shown.
 struct PaymentTexts {
-    std::string due;       // Edit1
-    std::string tendered;  // Edit2
-    std::string change;    // Edit3
+    std::string due;       // dueField
+    std::string tendered;  // tenderedField
+    std::string change;    // changeField
 };
 
 // The change for a tendered text: the difference when more than due was

@@ -59,11 +59,11 @@ private:
 
 // What the next added line takes.
 struct PendingLine {
-    std::string PendingQuantity = "1";  // Edit2
+    std::string PendingQuantity = "1";  // the pending quantity field
     int DiscountPercent = 100;
-    std::string DiscountText = "100";  // Panel8
+    std::string DiscountText = "100";  // the discount display
     Money ManualPrice;                 // zero: none
-    std::string PendingPrice;          // Panel7
+    std::string PendingPrice;          // the pending price display
 };
 
 }  // namespace pos

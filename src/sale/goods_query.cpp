@@ -6,12 +6,12 @@
 
 namespace pos {
 
-GoodsQuery::GoodsQuery(data::Connection& goods) : ADOQuery1(goods), ADOQuery3(goods) {}
+GoodsQuery::GoodsQuery(data::Connection& goods) : listed_(goods), barcodeLookup_(goods) {}
 
 std::string GoodsQuery::CurrentGoodsId() const {
     if (!HasRows())
         return {};
-    return ADOQuery1.FieldByName("GoodsID").AsText();
+    return listed_.FieldByName("GoodsID").AsText();
 }
 
 std::string GoodsQuery::ChosenGoodsId() const {
@@ -22,7 +22,7 @@ bool GoodsQuery::EnterPressed(std::string& boxText) {
     if (HasRows() && boxText == CurrentGoodsId())
         return true;
     // An open result that already stands for the box text is not fetched again.
-    if (ADOQuery1.IsOpen() && boxText == CurrentGoodsId())
+    if (listed_.IsOpen() && boxText == CurrentGoodsId())
         return false;
     Search(boxText);
     return false;
@@ -30,37 +30,37 @@ bool GoodsQuery::EnterPressed(std::string& boxText) {
 
 void GoodsQuery::Search(std::string& boxText) {
     // Closed first, so a failure below leaves no stale rows to pick from.
-    ADOQuery1.Close();
+    listed_.Close();
     rows_.clear();
 
     std::string shown = boxText;
     std::optional<std::string> barcodeGoods;
     if (boxText.empty()) {
-        ADOQuery1.SetSql(kFirstGoods);
+        listed_.SetSql(kFirstGoods);
     } else {
-        ADOQuery3.SetSql(kByExtraBarcode);
-        ADOQuery3.SetParam("x", boxText);
-        ADOQuery3.Open();
-        ADOQuery1.SetSql(kContaining);
+        barcodeLookup_.SetSql(kByExtraBarcode);
+        barcodeLookup_.SetParam("x", boxText);
+        barcodeLookup_.Open();
+        listed_.SetSql(kContaining);
         std::string pattern;
-        if (ADOQuery3.RecordCount() == 1) {
-            barcodeGoods = ADOQuery3.FieldByName("GoodsID").AsText();
+        if (barcodeLookup_.RecordCount() == 1) {
+            barcodeGoods = barcodeLookup_.FieldByName("GoodsID").AsText();
             pattern = *barcodeGoods;
             shown = *barcodeGoods;
         } else {
             // The text goes into the pattern as typed: % and _ keep their meaning.
             pattern = "%" + boxText + "%";
         }
-        ADOQuery3.Close();
-        ADOQuery1.SetParam("x", pattern);
-        ADOQuery1.SetParam("z", pattern);
+        barcodeLookup_.Close();
+        listed_.SetParam("x", pattern);
+        listed_.SetParam("z", pattern);
     }
-    ADOQuery1.Open();
+    listed_.Open();
     try {
         ReadRows();
     } catch (...) {
         // A row that does not read (a price that is no number) lists nothing.
-        ADOQuery1.Close();
+        listed_.Close();
         rows_.clear();
         throw;
     }
@@ -73,7 +73,7 @@ void GoodsQuery::Search(std::string& boxText) {
             std::string wanted = data::FoldCase(*barcodeGoods);
             for (std::size_t i = 0; i < rows_.size(); ++i) {
                 if (data::FoldCase(rows_[i].goodsId) == wanted) {
-                    ADOQuery1.MoveTo(static_cast<int>(i) + 1);
+                    listed_.MoveTo(static_cast<int>(i) + 1);
                     break;
                 }
             }
@@ -85,33 +85,33 @@ void GoodsQuery::Search(std::string& boxText) {
 
 void GoodsQuery::ReadRows() {
     rows_.clear();
-    rows_.reserve(static_cast<std::size_t>(ADOQuery1.RecordCount()));
-    for (ADOQuery1.First(); !ADOQuery1.Eof(); ADOQuery1.Next()) {
-        rows_.push_back({ADOQuery1.FieldByName("GdsName").AsText(),
-                         ADOQuery1.FieldByName("GoodsID").AsText(),
-                         ADOQuery1.FieldByName("Price1").AsMoney()});
+    rows_.reserve(static_cast<std::size_t>(listed_.RecordCount()));
+    for (listed_.First(); !listed_.Eof(); listed_.Next()) {
+        rows_.push_back({listed_.FieldByName("GdsName").AsText(),
+                         listed_.FieldByName("GoodsID").AsText(),
+                         listed_.FieldByName("Price1").AsMoney()});
     }
-    ADOQuery1.First();
+    listed_.First();
 }
 
 void GoodsQuery::MoveDown(std::string& boxText) {
     if (!HasRows())
         return;
-    ADOQuery1.Next();
+    listed_.Next();
     boxText = CurrentGoodsId();
 }
 
 void GoodsQuery::MoveUp(std::string& boxText) {
     if (!HasRows())
         return;
-    ADOQuery1.Prior();
+    listed_.Prior();
     boxText = CurrentGoodsId();
 }
 
 void GoodsQuery::MoveTo(int row, std::string& boxText) {
-    if (!HasRows() || row < 0 || row >= ADOQuery1.RecordCount())
+    if (!HasRows() || row < 0 || row >= listed_.RecordCount())
         return;
-    ADOQuery1.MoveTo(row + 1);
+    listed_.MoveTo(row + 1);
     boxText = CurrentGoodsId();
 }
 

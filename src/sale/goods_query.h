@@ -48,11 +48,11 @@ public:
     // is shown, so the next Enter takes it, as after the arrow keys.
     void MoveTo(int row, std::string& boxText);
 
-    bool IsOpen() const { return ADOQuery1.IsOpen(); }
-    bool HasRows() const { return ADOQuery1.IsOpen() && ADOQuery1.RecordCount() > 0; }
+    bool IsOpen() const { return listed_.IsOpen(); }
+    bool HasRows() const { return listed_.IsOpen() && listed_.RecordCount() > 0; }
     const std::vector<GoodsQueryRow>& Rows() const { return rows_; }
     // 0-based index of the current row; -1 when no row is listed.
-    int CurrentRow() const { return HasRows() ? ADOQuery1.RecNo() - 1 : -1; }
+    int CurrentRow() const { return HasRows() ? listed_.RecNo() - 1 : -1; }
     // goodsid of the current row; empty when no row is listed.
     std::string ChosenGoodsId() const;
 
@@ -61,8 +61,8 @@ private:
     void ReadRows();
     std::string CurrentGoodsId() const;
 
-    data::Query ADOQuery1;  // the listed result
-    data::Query ADOQuery3;  // extra-barcode lookup
+    data::Query listed_;         // the listed result
+    data::Query barcodeLookup_;  // extra-barcode lookup
     std::vector<GoodsQueryRow> rows_;
 };
 

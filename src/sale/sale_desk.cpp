@@ -15,9 +15,9 @@ SaleDesk::SaleDesk(data::Connection& goods, const StationSettings& settings,
       settings_(settings),
       workDir_(std::move(workDir)),
       display_(display),
-      ADOQuery3(goods),
-      AQGoods(goods) {
-    AQGoods.SetSql("Select GoodsID,Code,GdsName,Unit,Price,Price1 From Goods");
+      barcodeLookup_(goods),
+      goodsLookup_(goods) {
+    goodsLookup_.SetSql("Select GoodsID,Code,GdsName,Unit,Price,Price1 From Goods");
 }
 
 void SaleDesk::ResolveGoodsCode(SaleDeskWindows& windows) {
@@ -49,45 +49,45 @@ void SaleDesk::ResolveGoodsCode(SaleDeskWindows& windows) {
             break;
     }
 
-    ADOQuery3.Close();
-    ADOQuery3.SetSql("select * from GoodsIDList where GoodsBarID=:x");
-    ADOQuery3.SetParam("x", code);
-    ADOQuery3.Open();
-    if (ADOQuery3.RecordCount() == 1) {
-        code = ADOQuery3.FieldByName("GoodsID").AsText();
+    barcodeLookup_.Close();
+    barcodeLookup_.SetSql("select * from GoodsIDList where GoodsBarID=:x");
+    barcodeLookup_.SetParam("x", code);
+    barcodeLookup_.Open();
+    if (barcodeLookup_.RecordCount() == 1) {
+        code = barcodeLookup_.FieldByName("GoodsID").AsText();
         screen_.codeField = code;
     }
 
     std::optional<std::string> labelValue;
-    AQGoods.Close();
-    AQGoods.SetSql("select * from goods where (GoodsID=:x)or(Code=:y)");
+    goodsLookup_.Close();
+    goodsLookup_.SetSql("select * from goods where (GoodsID=:x)or(Code=:y)");
     if (IsScaleLabel(code)) {
-        AQGoods.SetParam("x", code.substr(0, 7));
-        AQGoods.SetParam("y", code.substr(0, 7));
+        goodsLookup_.SetParam("x", code.substr(0, 7));
+        goodsLookup_.SetParam("y", code.substr(0, 7));
         labelValue = code.substr(7, 5);
     } else {
-        AQGoods.SetParam("x", code);
-        AQGoods.SetParam("y", code);
+        goodsLookup_.SetParam("x", code);
+        goodsLookup_.SetParam("y", code);
     }
 
     if (screen_.codeField.empty()) {
         std::optional<std::string> chosen = windows.ChooseGoods();
         if (!chosen)
             return;
-        AQGoods.SetSql("select * from goods where goodsid=:x");
-        AQGoods.SetParam("x", *chosen);
+        goodsLookup_.SetSql("select * from goods where goodsid=:x");
+        goodsLookup_.SetParam("x", *chosen);
     }
 
-    AQGoods.Open();
-    if (AQGoods.RecordCount() == 0) {
+    goodsLookup_.Open();
+    if (goodsLookup_.RecordCount() == 0) {
         // An unknown code: no message; the total shows again with the next line.
-        screen_.Panel3.clear();
-        screen_.Panel4.clear();
-        screen_.Panel5.clear();
-        screen_.Panel6.clear();
+        screen_.goodsName.clear();
+        screen_.totalDisplay.clear();
+        screen_.unit.clear();
+        screen_.goodsId.clear();
         pending_.PendingPrice.clear();
     } else {
-        AddLine(AQGoods, labelValue);
+        AddLine(goodsLookup_, labelValue);
     }
     screen_.codeSelected = true;
 }
@@ -132,16 +132,16 @@ void SaleDesk::AddLine(const data::Query& goods, const std::optional<std::string
         throw ConversionError(kLineAmountTooLarge);
     }
 
-    screen_.Panel3 = name;
-    screen_.Panel5 = unit;
-    screen_.Panel6 = goodsId;
+    screen_.goodsName = name;
+    screen_.unit = unit;
+    screen_.goodsId = goodsId;
     pending_.PendingPrice = priceText;
     pending_.PendingQuantity = quantity;
     ticket_.Add({"", goodsId, name, unit, ToMoney(WithoutYuanSign(priceText)).FormatYuan(),
                  quantity, amount.Format00()},
                 profit);
     ticket_.TicketTotal = total;
-    screen_.Panel4 = total.FormatYuan();
+    screen_.totalDisplay = total.FormatYuan();
 
     // The line is on the ticket now; a printer failure must not leave the
     // pending quantity, discount or price behind for the next line.
@@ -175,8 +175,8 @@ void SaleDesk::SendToDisplay() {
     if (!settings_.DisplayInUse)
         return;
     std::string error;
-    if (display_.Send(settings_.DisplayPort, settings_.DisplayBaud, DisplayLine(screen_.Panel4),
-                      &error)) {
+    if (display_.Send(settings_.DisplayPort, settings_.DisplayBaud,
+                      DisplayLine(screen_.totalDisplay), &error)) {
         screen_.statusNote.clear();
     } else {
         screen_.statusNote = "显示屏: " + error;
@@ -190,9 +190,9 @@ void SaleDesk::ResetPendingLine() {
     pending_.ManualPrice = Money();
     pending_.PendingPrice.clear();
     screen_.codeField.clear();
-    screen_.Panel3.clear();
-    screen_.Panel5.clear();
-    screen_.Panel6.clear();
+    screen_.goodsName.clear();
+    screen_.unit.clear();
+    screen_.goodsId.clear();
 }
 
 void SaleDesk::ApplyInput(InputQuestion question, const std::string& text) {
@@ -234,7 +234,7 @@ bool SaleDesk::DeleteLineByNumber(const std::string& numberText) {
             continue;
         const TicketLine line = lines[i];
         ticket_.TicketTotal -= ToMoney(line.amount);
-        screen_.Panel4 = ticket_.TicketTotal.FormatYuan();
+        screen_.totalDisplay = ticket_.TicketTotal.FormatYuan();
         // The line goes even when the note cannot be printed; the error is
         // reported after, with the ticket whole.
         std::exception_ptr printerFailure;
@@ -263,11 +263,11 @@ bool SaleDesk::DeleteLineByNumber(const std::string& numberText) {
 
 void SaleDesk::EmptyTicket() {
     screen_.codeField.clear();
-    screen_.Panel3.clear();
-    screen_.Panel5.clear();
-    screen_.Panel6.clear();
+    screen_.goodsName.clear();
+    screen_.unit.clear();
+    screen_.goodsId.clear();
     pending_.PendingPrice.clear();
-    screen_.Panel4 = Money().FormatYuan();
+    screen_.totalDisplay = Money().FormatYuan();
     ticket_.Clear();
     pending_.PendingQuantity = "1";
 }

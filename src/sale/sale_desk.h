@@ -23,14 +23,15 @@ inline constexpr const char* kLineAmountTooLarge = "数量或单价太大，金�
 
 // What the cashier window shows besides the list, as texts.
 struct SaleScreen {
-    std::string ticketNumber;  // Label12: the number of the ticket shown
-    std::string codeField;     // Edit1
+    std::string ticketNumber;  // the number of the ticket shown
+    std::string codeField;
     bool codeSelected = false;
-    std::string Panel3;             // goods name of the line being added
-    std::string Panel4 = "￥0.00";  // the total display
-    std::string Panel5;             // unit
-    std::string Panel6;             // goods id
-    std::string statusNote;         // second panel of the status bar
+    // The goods of the line just added; empty once the pending line is reset.
+    std::string goodsName;
+    std::string unit;
+    std::string goodsId;
+    std::string totalDisplay = "￥0.00";
+    std::string statusNote;  // second panel of the status bar
 };
 
 // The windows the desk needs while resolving a code.
@@ -87,8 +88,8 @@ private:
     const StationSettings& settings_;
     std::filesystem::path workDir_;
     CustomerDisplay& display_;
-    data::Query ADOQuery3;  // extra barcodes
-    data::Query AQGoods;    // goods
+    data::Query barcodeLookup_;  // extra barcodes to goods ids
+    data::Query goodsLookup_;
     CurrentTicket ticket_;
     PendingLine pending_;
     SaleScreen screen_;

@@ -162,7 +162,7 @@ TEST_P(SettlementBursts, PrintStoreAndShowTheNextNumber) {
     EXPECT_EQ(lines.FieldByName("金额").AsMoney(), ToMoney("1.5"));
 
     EXPECT_EQ(desk.Ticket().LineCount(), 0);
-    EXPECT_EQ(desk.Screen().Panel4, "￥0.00");
+    EXPECT_EQ(desk.Screen().totalDisplay, "￥0.00");
     EXPECT_EQ(desk.Screen().ticketNumber, "0000000000002");
     EXPECT_EQ(data::LoadNextTicketNumber(folder.Sales())->Text(), "0000000000002");
 }

@@ -222,7 +222,7 @@ Step PickStep(std::mt19937& random, bool goodsOnly) {
                 case Step::Hold: {
                     FillTicket(desk, windows, number.counter);
                     if (StoreHeldTicket(dbs.sales, desk.Ticket(), number.Text(),
-                                        desk.Screen().Panel4, number,
+                                        desk.Screen().totalDisplay, number,
                                         Clock(number.counter)) != HoldResult::Stored) {
                         Fail(fd, "hold without a counter");
                     }

@@ -213,8 +213,8 @@ TEST_P(SalesFileRefuses, TheHoldIsRefusedWithNothingHeld) {
     LongTicket();
     const std::int64_t counter = StoredCounter();
     Refuse();
-    EXPECT_THROW(StoreHeldTicket(folder.Sales(), desk.Ticket(), number.Text(), desk.Screen().Panel4,
-                                 number, now),
+    EXPECT_THROW(StoreHeldTicket(folder.Sales(), desk.Ticket(), number.Text(),
+                                 desk.Screen().totalDisplay, number, now),
                  data::DatabaseError);
     const int headers = Count("select * from tempMtick");
     const int lines = Count("select * from temptick");
@@ -225,8 +225,8 @@ TEST_P(SalesFileRefuses, TheHoldIsRefusedWithNothingHeld) {
                       "a hold was stored in part");
 
     Allow();
-    EXPECT_EQ(StoreHeldTicket(folder.Sales(), desk.Ticket(), number.Text(), desk.Screen().Panel4,
-                              number, now),
+    EXPECT_EQ(StoreHeldTicket(folder.Sales(), desk.Ticket(), number.Text(),
+                              desk.Screen().totalDisplay, number, now),
               HoldResult::Stored);
     EXPECT_EQ(Count("select * from tempMtick"), 1);
     EXPECT_EQ(Count("select * from temptick"), 200);

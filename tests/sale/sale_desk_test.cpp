@@ -112,7 +112,7 @@ TEST_P(WorkedExamples, PriceQuantityAndAmountOfTheLine) {
     EXPECT_EQ(LastLine().quantity, e.quantity);
     EXPECT_EQ(LastLine().amount, e.amount);
     EXPECT_EQ(desk.Ticket().LineProfits().back(), e.profit);
-    EXPECT_EQ(desk.Screen().Panel4, std::string("￥") + e.amount);
+    EXPECT_EQ(desk.Screen().totalDisplay, std::string("￥") + e.amount);
 }
 
 // Sale price 10.00, cost 7.00, no manual price. The label is 9900001, 01234, 5.
@@ -216,20 +216,20 @@ TEST_F(SaleDeskTest, AnUnknownCodeBlanksTheTotalAndStaysSelected) {
     Enter("6901000000001");
     desk.ApplyInput(InputQuestion::Quantity, "2");
     Enter("nosuchcode");
-    EXPECT_EQ(desk.Screen().Panel4, "");
+    EXPECT_EQ(desk.Screen().totalDisplay, "");
     EXPECT_EQ(desk.Screen().codeField, "nosuchcode");
     EXPECT_TRUE(desk.Screen().codeSelected);
     EXPECT_EQ(desk.Pending().PendingQuantity, "2");  // kept for the next line
     EXPECT_EQ(desk.Ticket().LineCount(), 1);
     Enter("P100");
     EXPECT_EQ(LastLine().quantity, "2");
-    EXPECT_EQ(desk.Screen().Panel4, "￥32.00");
+    EXPECT_EQ(desk.Screen().totalDisplay, "￥32.00");
 }
 
 TEST_F(SaleDeskTest, AScaleLabelOfUnknownGoodsAddsNothing) {
     Enter("9900009012345");
     EXPECT_EQ(desk.Ticket().LineCount(), 0);
-    EXPECT_EQ(desk.Screen().Panel4, "");
+    EXPECT_EQ(desk.Screen().totalDisplay, "");
 }
 
 TEST_F(SaleDeskTest, CodesThatOnlyLookLikeLabelsAreOrdinaryCodes) {
@@ -301,7 +301,7 @@ TEST_F(SaleDeskTest, AnUnpluggedPrinterKeepsTheLineAndResetsThePendingLine) {
     EXPECT_THROW(desk.ResolveGoodsCode(windows), PrinterError);
     ASSERT_EQ(desk.Ticket().LineCount(), 1);
     EXPECT_EQ(desk.Ticket().TicketTotal, ToMoney("30"));
-    EXPECT_EQ(desk.Screen().Panel4, "￥30.00");
+    EXPECT_EQ(desk.Screen().totalDisplay, "￥30.00");
     EXPECT_EQ(desk.Pending().PendingQuantity, "1");
     EXPECT_EQ(desk.Screen().codeField, "");
 }
@@ -398,7 +398,7 @@ TEST_F(SaleDeskTest, DeletingSubtractsTheRoundedAmountText) {
     EXPECT_EQ(desk.Ticket().TicketTotal, ToMoney("0.125"));
     desk.DeleteLineByNumber("1");
     EXPECT_EQ(desk.Ticket().TicketTotal, ToMoney("0.005"));
-    EXPECT_EQ(desk.Screen().Panel4, "￥0.00");
+    EXPECT_EQ(desk.Screen().totalDisplay, "￥0.00");
     EXPECT_EQ(folder.PrinterBytes(), "");  // settlement mode prints no note
 }
 
@@ -413,7 +413,7 @@ TEST_F(SaleDeskTest, ClearAllInSettlementModeFeedsAndResetsOnly) {
     EXPECT_EQ(folder.PrinterBytes(), std::string(6, '\n') + "\x1b@");
     EXPECT_EQ(desk.Ticket().LineCount(), 0);
     EXPECT_TRUE(desk.Ticket().LineProfits().empty());
-    EXPECT_EQ(desk.Screen().Panel4, "￥0.00");
+    EXPECT_EQ(desk.Screen().totalDisplay, "￥0.00");
     EXPECT_EQ(desk.Pending().PendingQuantity, "1");
     EXPECT_EQ(desk.Pending().DiscountText, "70");  // the discount stays
 }

@@ -6,6 +6,7 @@
 
 #include "app/startup_texts.h"
 #include "app/ui/splash_window.h"
+#include "app/ui/station.h"
 #include "platform/ui/installed_printers.h"
 #include "platform/ui/qt_message_boxes.h"
 #include "platform/ui/station_application.h"
@@ -31,16 +32,17 @@ int main(int argc, char** argv) {
     environment.terminate = [] { QCoreApplication::exit(1); };
     environment.showSplash = [] { pos::RunSplash(); };
 
-    pos::CashierWindow form(environment);
+    pos::Station station(environment);
     try {
-        if (!form.FormCreate())
-            return form.ExitCode();
+        if (!station.StartUp())
+            return station.ExitCode();
     } catch (const std::exception& e) {
         boxes.Error("错误", e.what());
         return 1;
     }
     // Full screen even where no window manager maximises it.
-    form.setGeometry(form.screen()->availableGeometry());
-    form.showMaximized();
+    pos::CashierWindow& window = *station.Window();
+    window.setGeometry(window.screen()->availableGeometry());
+    window.showMaximized();
     return app.exec();
 }

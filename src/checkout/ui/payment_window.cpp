@@ -34,24 +34,24 @@ PaymentWindow::PaymentWindow(Handlers handlers, QWidget* parent)
     setObjectName("PaymentWindow");
     setWindowTitle("收钱");
     setFont(SongFont(21, true));
-    Label1 = new QLabel("合计:", this);
-    Label1->setObjectName("Label1");
-    Edit1 = Figures(this, "Edit1", 67, true);
-    Label2 = new QLabel("实收:", this);
-    Label2->setObjectName("Label2");
-    Edit2 = Figures(this, "Edit2", 33, false);
-    Label3 = new QLabel("找零:", this);
-    Label3->setObjectName("Label3");
-    Edit3 = Figures(this, "Edit3", 33, true);
+    dueCaption = new QLabel("合计:", this);
+    dueCaption->setObjectName("dueCaption");
+    dueField = Figures(this, "dueField", 67, true);
+    tenderedCaption = new QLabel("实收:", this);
+    tenderedCaption->setObjectName("tenderedCaption");
+    tenderedField = Figures(this, "tenderedField", 33, false);
+    changeCaption = new QLabel("找零:", this);
+    changeCaption->setObjectName("changeCaption");
+    changeField = Figures(this, "changeField", 33, true);
     auto* grid = new QGridLayout(this);
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(Edit1, 0, 1);
-    grid->addWidget(Label2, 1, 0);
-    grid->addWidget(Edit2, 1, 1);
-    grid->addWidget(Label3, 2, 0);
-    grid->addWidget(Edit3, 2, 1);
+    grid->addWidget(dueCaption, 0, 0);
+    grid->addWidget(dueField, 0, 1);
+    grid->addWidget(tenderedCaption, 1, 0);
+    grid->addWidget(tenderedField, 1, 1);
+    grid->addWidget(changeCaption, 2, 0);
+    grid->addWidget(changeField, 2, 1);
     resize(508, 334);
-    Edit2->installEventFilter(this);
+    tenderedField->installEventFilter(this);
     lastTenderText_.clear();
 }
 
@@ -62,36 +62,36 @@ void PaymentWindow::PlaceBeside(const QRect& cashierFrame) {
 void PaymentWindow::Open(const QString& due) {
     settled_ = false;
     tenderKeys_ = KeyPressMemory();
-    Edit1->setText(due);
-    Edit2->setText("0");
-    Edit3->setText("0");
+    dueField->setText(due);
+    tenderedField->setText("0");
+    changeField->setText("0");
     show();
     raise();
     activateWindow();
-    Edit2->setFocus();
-    Edit2->selectAll();
+    tenderedField->setFocus();
+    tenderedField->selectAll();
 }
 
 bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
     return RunGuardedFilter([&] {
-        if (watched == Edit2 && event->type() == QEvent::KeyPress) {
+        if (watched == tenderedField && event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->isAutoRepeat())
                 return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            Edit2KeyDown(*key);
+            TenderKeyDown(*key);
             return key->key() == Qt::Key_Escape;
         }
-        if (watched == Edit2 && event->type() == QEvent::KeyRelease) {
+        if (watched == tenderedField && event->type() == QEvent::KeyRelease) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (!key->isAutoRepeat())
-                Edit2KeyUp(*key);
+                TenderKeyUp(*key);
         }
         return QWidget::eventFilter(watched, event);
     });
 }
 
-void PaymentWindow::Edit2KeyDown(const QKeyEvent& key) {
-    lastTenderText_ = Edit2->text();
+void PaymentWindow::TenderKeyDown(const QKeyEvent& key) {
+    lastTenderText_ = tenderedField->text();
     tenderKeys_.Pressed(key);
     if (key.key() == Qt::Key_Escape) {
         hide();
@@ -100,7 +100,7 @@ void PaymentWindow::Edit2KeyDown(const QKeyEvent& key) {
     }
 }
 
-void PaymentWindow::Edit2KeyUp(const QKeyEvent& key) {
+void PaymentWindow::TenderKeyUp(const QKeyEvent& key) {
     RecalculateChange();
     const bool pressedHere = tenderKeys_.Released(key);
     if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
@@ -110,17 +110,17 @@ void PaymentWindow::Edit2KeyUp(const QKeyEvent& key) {
 }
 
 void PaymentWindow::RecalculateChange() {
-    QString tendered = Edit2->text();
+    QString tendered = tenderedField->text();
     // An empty field settles as "0", so its change is shown; a lone "-" is a
     // negative amount being started and shows the same until it is one.
     if (tendered.isEmpty() || tendered == "-")
         tendered = "0";
-    auto change = ChangeText(Edit1->text().toStdString(), tendered.toStdString());
+    auto change = ChangeText(dueField->text().toStdString(), tendered.toStdString());
     if (change) {
-        Edit3->setText(QString::fromStdString(*change));
+        changeField->setText(QString::fromStdString(*change));
     } else {
         // Not an amount the station can hold: the key is undone without a word.
-        Edit2->setText(lastTenderText_);
+        tenderedField->setText(lastTenderText_);
     }
 }
 

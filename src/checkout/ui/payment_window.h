@@ -11,14 +11,14 @@ class QLineEdit;
 namespace pos {
 
 // The payment window: amount due, amount tendered, change. Not modal; the
-// cashier window hides it with the next key. Enter in Edit2 settles.
+// cashier window hides it with the next key. Enter in tenderedField settles.
 class PaymentWindow : public QWidget {
     Q_OBJECT
 public:
     struct Handlers {
-        // Enter released in Edit2; true when the ticket was settled.
+        // Enter released in tenderedField; true when the ticket was settled.
         std::function<bool()> settle;
-        std::function<void()> cancel;  // Esc in Edit2
+        std::function<void()> cancel;  // Esc in tenderedField
     };
 
     explicit PaymentWindow(Handlers handlers, QWidget* parent = nullptr);
@@ -28,23 +28,23 @@ public:
     // Lines up with the cashier window: right edges equal, 27 pixels below its top.
     void PlaceBeside(const QRect& cashierFrame);
 
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QLabel* Label2;
-    QLineEdit* Edit2;
-    QLabel* Label3;
-    QLineEdit* Edit3;
+    QLabel* dueCaption;
+    QLineEdit* dueField;
+    QLabel* tenderedCaption;
+    QLineEdit* tenderedField;
+    QLabel* changeCaption;
+    QLineEdit* changeField;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Edit2KeyDown(const QKeyEvent& key);
-    void Edit2KeyUp(const QKeyEvent& key);
+    void TenderKeyDown(const QKeyEvent& key);
+    void TenderKeyUp(const QKeyEvent& key);
     void RecalculateChange();
 
     Handlers handlers_;
-    QString lastTenderText_;  // Edit2 as it stood at the latest key-down
+    QString lastTenderText_;  // tenderedField as it stood at the latest key-down
     // One settlement per opening: a bounced or repeated Enter must not settle
     // the next (empty) ticket. Enter counts only as a press and release here.
     bool settled_ = false;

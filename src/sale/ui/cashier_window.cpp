@@ -1,283 +1,56 @@
 #include "sale/ui/cashier_window.h"
 
-#include <QAction>
 #include <QCloseEvent>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
-#include "access/ui/lock_screen.h"
-#include "access/ui/login_window.h"
-#include "app/sales_purge.h"
-#include "app/startup_texts.h"
-#include "app/ui/login_loop.h"
-#include "backoffice/ui/console_window.h"
-#include "checkout/settlement.h"
 #include "checkout/ui/payment_window.h"
-#include "data/database_error.h"
-#include "data/database_failure_text.h"
-#include "data/ini_file.h"
-#include "platform/failure_text.h"
 #include "platform/message_boxes.h"
 #include "platform/printer_device.h"
 #include "platform/receipt_layout.h"
 #include "platform/ui/guarded_handler.h"
-#include "platform/ui/song_font.h"
-#include "platform/ui/window_lookup.h"
-#include "sale/ui/delete_line_dialog.h"
 #include "sale/ui/goods_query_window.h"
-#include "sale/ui/input_dialog.h"
-#include "tickets/held_tickets.h"
-#include "tickets/ui/held_tickets_window.h"
-#include "tickets/ui/ticket_browser_window.h"
 
 namespace pos {
 namespace {
-
-constexpr const char* kStoredButPrinterFailedAfterReceipt =
-    "本单已结算并保存，收据已打印；之后走纸、打印下一单票头或打开钱箱时打印机出错。"
-    "请勿重复收款。打印机恢复后，如需打开钱箱，请在商品编码栏输入 888 并回车。";
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QLabel* MakePanel(QWidget* parent, const char* name) {
-    QLabel* panel = MakeLabel(parent, name);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    return panel;
-}
-
-bool IsKeypad(const QKeyEvent* e, int key) {
-    return e->key() == key && (e->modifiers() & Qt::KeypadModifier);
-}
-
-const char* const kKeyHelp =
-    "\"888\" 开钱箱      \"ESC\"     清空内容     \"-\"删条目       \"+\"收银   "
-    "\"TAB\"光标回到编码输入框";
-
-// Redraws the window from the desk when it leaves scope, also when a command
-// ends with an error, so the screen always shows the ticket as it is.
-class ShowDeskAfter {
-public:
-    explicit ShowDeskAfter(CashierWindow* form) : form_(form) {}
-    ~ShowDeskAfter() { form_->ShowDesk(); }
-    ShowDeskAfter(const ShowDeskAfter&) = delete;
-    ShowDeskAfter& operator=(const ShowDeskAfter&) = delete;
-
-private:
-    CashierWindow* form_;
-};
-
 }  // namespace
 
-CashierWindow::CashierWindow(StationEnvironment environment, QWidget* parent)
-    : QWidget(parent), env_(std::move(environment)), display_(env_.displayDevice) {
+CashierWindow::CashierWindow(const StationEnvironment& environment,
+                             data::StationDatabases& databases, const StationSettings& settings,
+                             data::TicketNumber& ticket, std::function<void()> shutDown,
+                             QWidget* parent)
+    : QWidget(parent),
+      env_(environment),
+      databases_(databases),
+      settings_(settings),
+      ticket_(ticket),
+      shutDown_(std::move(shutDown)),
+      display_(env_.displayDevice) {
     setObjectName("CashierWindow");
     setWindowTitle(kCashierWindowCaption);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName("Panel1");
-    Label3 = MakeLabel(Panel1, "Label3", "恒远超市POS收款系统");
-    Label3->setFont(SongFont(33, true));
-    Label3->setStyleSheet("color: blue");
-    Label4 = MakeLabel(Panel1, "Label4", "单号:");
-    Label12 = MakeLabel(Panel1, "Label12");
-    Label5 = MakeLabel(Panel1, "Label5");
-    Label5->setFont(SongFont(20, true));
-    auto* top = new QHBoxLayout(Panel1);
-    top->addWidget(Label3);
-    top->addStretch();
-    top->addWidget(Label4);
-    top->addWidget(Label12);
-    top->addSpacing(24);
-    top->addWidget(Label5);
-
-    ListView1 = new QTreeWidget(this);
-    ListView1->setObjectName("ListView1");
-    ListView1->setFont(SongFont(13, true));
-    ListView1->setRootIsDecorated(false);
-    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView1->setHeaderLabels({"序号", "商品编码", "品名规格", "单位", "单价", "数量", "金额"});
-    const int widths[] = {30, 110, 180, 40, 95, 60, 100};
-    ListView1->header()->setStretchLastSection(false);
-    for (int i = 0; i < 7; ++i)
-        ListView1->setColumnWidth(i, widths[i]);
-    // The selection stays visible when the list loses the focus.
-    ListView1->setStyleSheet(
-        "QTreeWidget::item:selected:!active { background: palette(highlight); color: "
-        "palette(highlighted-text); }");
-
-    Label1 = MakeLabel(this, "Label1", "编码/条码：");
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
-    Label9 = MakeLabel(this, "Label9", "数量：");
-    Edit2 = new QLineEdit("1", this);
-    Edit2->setObjectName("Edit2");
-    Edit2->setReadOnly(true);
-    Edit2->setFocusPolicy(Qt::NoFocus);
-    Label8 = MakeLabel(this, "Label8", "单   价：");
-    Panel7 = MakePanel(this, "Panel7");
-    Label10 = MakeLabel(this, "Label10", "折  扣：");
-    Panel8 = MakePanel(this, "Panel8");
-    Panel8->setText("100");
-    Label11 = MakeLabel(this, "Label11", "%");
-    Panel4 = MakePanel(this, "Panel4");
-    Panel4->setText("￥0.00");
-    QFont totalFont({"Times New Roman", "Liberation Serif", "DejaVu Serif"});
-    totalFont.setPixelSize(47);
-    totalFont.setBold(true);
-    Panel4->setFont(totalFont);
-    Panel4->setStyleSheet("color: blue; background: palette(base)");
-    Panel4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Panel4->setMinimumWidth(300);
-    Panel3 = MakeLabel(this, "Panel3");
-    Panel5 = MakeLabel(this, "Panel5");
-    Panel6 = MakeLabel(this, "Panel6");
-    Panel3->hide();
-    Panel5->hide();
-    Panel6->hide();
-
-    auto* fields = new QVBoxLayout;
-    auto* codeRow = new QHBoxLayout;
-    codeRow->addWidget(Label1);
-    codeRow->addWidget(Edit1, 1);
-    auto* pendingRow = new QHBoxLayout;
-    pendingRow->addWidget(Label9);
-    pendingRow->addWidget(Edit2);
-    pendingRow->addWidget(Label8);
-    pendingRow->addWidget(Panel7, 1);
-    pendingRow->addWidget(Label10);
-    pendingRow->addWidget(Panel8);
-    pendingRow->addWidget(Label11);
-    fields->addLayout(codeRow);
-    fields->addLayout(pendingRow);
-    auto* bottom = new QHBoxLayout;
-    bottom->addLayout(fields, 1);
-    bottom->addWidget(Panel4);
-
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName("StatusBar1");
-    StatusBar1->setSizeGripEnabled(false);
-    StatusPanel1 = MakeLabel(StatusBar1, "StatusPanel1", kKeyHelp);
-    StatusPanel1->setFixedWidth(450);
-    StatusPanel2 = MakeLabel(StatusBar1, "StatusPanel2");
-    StatusPanel2->setMinimumWidth(50);
-    StatusBar1->addWidget(StatusPanel1);
-    StatusBar1->addWidget(StatusPanel2, 1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Panel1);
-    layout->addWidget(ListView1, 1);
-    layout->addLayout(bottom);
-    layout->addWidget(StatusBar1);
-
-    setTabOrder(Edit1, ListView1);
-    Edit1->installEventFilter(this);
-    ListView1->installEventFilter(this);
-
-    BuildPopupMenu();
+    BuildWidgets();
+    BuildCommandMenu();
+    keyTable_ = KeyTable();
 
     // The clock runs from the window's creation on.
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName("Timer1");
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
-    Timer1->start();
-    Timer1Timer();
-}
+    clockTimer = new QTimer(this);
+    clockTimer->setObjectName("clockTimer");
+    clockTimer->setInterval(1000);
+    connect(clockTimer, &QTimer::timeout, this, Guarded([this] { ShowClock(); }));
+    clockTimer->start();
+    ShowClock();
 
-CashierWindow::~CashierWindow() = default;
-
-void CashierWindow::BuildPopupMenu() {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName("PopupMenu1");
-    auto add = [this](const char* name, const char* caption, std::function<void()> command) {
-        QAction* action = PopupMenu1->addAction(caption);
-        action->setObjectName(name);
-        connect(action, &QAction::triggered, this, Guarded([this, command] {
-                    command();
-                    EmptyCodeField();  // every menu command ends with the code field empty
-                }));
-    };
-    add("N01", "&0.退出程序", [this] { close(); });
-    PopupMenu1->addSeparator()->setObjectName("N3");
-    add("N1", "&1.数量", [this] { ShowInputDialog(InputQuestion::Quantity, true); });
-    add("N21", "&2.折扣", [this] { ShowInputDialog(InputQuestion::Discount, true); });
-    add("N4", "&3.会员", [] {});
-    add("N42", "&4.销售人员", [] {});
-    add("N31", "&5.单价", [this] { ShowInputDialog(InputQuestion::UnitPrice, true); });
-    add("N2", "&6.系统锁定", [this] { N2Click(); });
-    add("N72", "&7.挂单", [this] { N72Click(); });
-    add("N81", "&8.读挂单", [this] { N81Click(); });
-    add("N61", "&9.显示已有的单据", [this] { N61Click(); });
-    add("exit1", "&.退出", [] {});
-}
-
-bool CashierWindow::EndProgram(int exitCode) {
-    exitCode_ = exitCode;
-    return false;
-}
-
-bool CashierWindow::FormCreate() {
-    MessageBoxes& boxes = *env_.boxes;
-
-    // A second copy ends before it shows anything, splash included.
-    instanceLock_ = InstanceLock::TryAcquire(env_.instanceLockFile);
-    if (!instanceLock_)
-        return EndProgram(0);
-
-    if (env_.showSplash)
-        env_.showSplash();
-
-    if (env_.installedPrinters && env_.installedPrinters().empty()) {
-        BoxAnswer answer =
-            boxes.Show({"警告", kNoPrinterQuestion, BoxIcon::Warning, BoxButtons::YesNo});
-        if (answer == BoxAnswer::Yes)
-            return EndProgram(0);
-    }
-
-    try {
-        data::OpenStationDatabases(databases_, env_.workDir);
-    } catch (const data::DatabaseError& e) {
-        boxes.Error("错误", "连接数据库错误!");
-        boxes.Error("错误", e.what());  // which file, and why
-        return EndProgram(1);
-    }
-
-    IniFile ini(FindSettingsFile(env_.programDir));
-    settings_ = LoadStationSettings(ini);
-
-    std::optional<data::TicketNumber> next;
-    try {
-        next = data::LoadNextTicketNumber(databases_.sales);
-    } catch (const data::DatabaseError&) {
-        next.reset();
-    }
-    if (!next) {
-        boxes.Error("错误", "初始化票号出错,程序即将退出!");
-        return EndProgram(1);
-    }
-    ticket_ = *next;
-    Label12->setText(Q(ticket_.Text()));
+    ticketNumberLabel->setText(Q(ticket_.Text()));
     desk_ = std::make_unique<SaleDesk>(databases_.goods, settings_, env_.workDir, display_);
     desk_->Screen().ticketNumber = ticket_.Text();
-
     payment_ = std::make_unique<PaymentWindow>(
         PaymentWindow::Handlers{[this] { return SettleFromPaymentWindow(); },
                                 [this] {
@@ -285,35 +58,18 @@ bool CashierWindow::FormCreate() {
                                     EmptyCodeField();
                                 }},
         this);
-    login_ = std::make_unique<LoginWindow>(databases_.sales, boxes, this);
-    console_ = std::make_unique<ConsoleWindow>(databases_, settings_, env_.programDir, boxes, this);
-
-    LoginLoopEnd end = LoginLoop(
-        *login_, *console_,
-        [this] { console_->FillConsoleFromSettings(IniFile(FindSettingsFile(env_.programDir))); },
-        [this] {
-            if (QWidget* w = FindTopLevelWindowByTitle(windowTitle()))
-                w->activateWindow();
-        });
-    // Neither window is needed again in this run, whichever way the loop ended.
-    console_.reset();
-    login_.reset();
-    if (end != LoginLoopEnd::Cashier)
-        return EndProgram(0);
-
-    ReadyForCashier();
-    return true;
 }
 
-void CashierWindow::ReadyForCashier() {
-    Timer1->start();
-    ReadDisplaySettings(IniFile(FindSettingsFile(env_.programDir)), settings_);
-    ADOQuery2 = std::make_unique<data::Query>(databases_.sales);
-    ADOQuery2->SetSql("select top 1 * from tick");
-    ADOQuery2->Open();
-    ADOQuery4 = std::make_unique<data::Query>(databases_.sales);
-    ADOQuery4->SetSql("select top 1 * from maintick");
-    ADOQuery4->Open();
+CashierWindow::~CashierWindow() = default;
+
+void CashierWindow::StartSelling() {
+    clockTimer->start();
+    linesWriter = std::make_unique<data::Query>(databases_.sales);
+    linesWriter->SetSql("select top 1 * from tick");
+    linesWriter->Open();
+    headerWriter = std::make_unique<data::Query>(databases_.sales);
+    headerWriter->SetSql("select top 1 * from maintick");
+    headerWriter->Open();
     desk_->Pending() = PendingLine();
     desk_->Ticket().TicketTotal = Money();
     desk_->ResetPendingLine();
@@ -337,37 +93,35 @@ void CashierWindow::PrintNextHeader() {
 }
 
 void CashierWindow::ShowDesk() {
-    if (!desk_)
-        return;
     const SaleScreen& screen = desk_->Screen();
     const PendingLine& pending = desk_->Pending();
     const CurrentTicket& ticket = desk_->Ticket();
-    Label12->setText(Q(screen.ticketNumber));
-    if (Edit1->text() != Q(screen.codeField))
-        Edit1->setText(Q(screen.codeField));
+    ticketNumberLabel->setText(Q(screen.ticketNumber));
+    if (codeField->text() != Q(screen.codeField))
+        codeField->setText(Q(screen.codeField));
     if (screen.codeSelected)
-        Edit1->selectAll();
-    Edit2->setText(Q(pending.PendingQuantity));
-    Panel7->setText(Q(pending.PendingPrice));
-    Panel8->setText(Q(pending.DiscountText));
-    Panel3->setText(Q(screen.Panel3));
-    Panel4->setText(Q(screen.Panel4));
-    Panel5->setText(Q(screen.Panel5));
-    Panel6->setText(Q(screen.Panel6));
-    StatusPanel2->setText(Q(screen.statusNote));
+        codeField->selectAll();
+    pendingQuantityField->setText(Q(pending.PendingQuantity));
+    pendingPriceDisplay->setText(Q(pending.PendingPrice));
+    discountDisplay->setText(Q(pending.DiscountText));
+    goodsNameDisplay->setText(Q(screen.goodsName));
+    totalDisplay->setText(Q(screen.totalDisplay));
+    unitDisplay->setText(Q(screen.unit));
+    goodsIdDisplay->setText(Q(screen.goodsId));
+    statusNotePanel->setText(Q(screen.statusNote));
 
     const auto& lines = ticket.Lines();
-    int before = ListView1->topLevelItemCount();
-    while (ListView1->topLevelItemCount() > static_cast<int>(lines.size())) {
-        delete ListView1->takeTopLevelItem(ListView1->topLevelItemCount() - 1);
+    int before = lineList->topLevelItemCount();
+    while (lineList->topLevelItemCount() > static_cast<int>(lines.size())) {
+        delete lineList->takeTopLevelItem(lineList->topLevelItemCount() - 1);
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const TicketLine& line = lines[i];
         QStringList texts = {Q(line.number),    Q(line.goodsId),  Q(line.name),  Q(line.unit),
                              Q(line.unitPrice), Q(line.quantity), Q(line.amount)};
-        QTreeWidgetItem* item = ListView1->topLevelItem(static_cast<int>(i));
+        QTreeWidgetItem* item = lineList->topLevelItem(static_cast<int>(i));
         if (item == nullptr) {
-            item = new QTreeWidgetItem(ListView1, texts);
+            item = new QTreeWidgetItem(lineList, texts);
         } else {
             for (int c = 0; c < 7; ++c) {
                 if (item->text(c) != texts[c])
@@ -377,235 +131,18 @@ void CashierWindow::ShowDesk() {
     }
     // A new line scrolls into view.
     if (static_cast<int>(lines.size()) > before) {
-        ListView1->scrollToItem(ListView1->topLevelItem(ListView1->topLevelItemCount() - 1));
+        lineList->scrollToItem(lineList->topLevelItem(lineList->topLevelItemCount() - 1));
     }
 }
 
 void CashierWindow::PullCodeField() {
-    if (desk_)
-        desk_->Screen().codeField = Edit1->text().toStdString();
+    desk_->Screen().codeField = codeField->text().toStdString();
 }
 
 void CashierWindow::EmptyCodeField() {
-    Edit1->clear();
-    if (desk_)
-        desk_->Screen().codeField.clear();
-    Edit1->setFocus();
-}
-
-bool CashierWindow::eventFilter(QObject* watched, QEvent* event) {
-    return RunGuardedFilter([&] {
-        if (event->type() == QEvent::KeyPress) {
-            return FormKeyDown(static_cast<QKeyEvent*>(event), watched);
-        }
-        if (event->type() == QEvent::KeyRelease) {
-            return FormKeyUp(static_cast<QKeyEvent*>(event));
-        }
-        return QWidget::eventFilter(watched, event);
-    });
-}
-
-void CashierWindow::keyPressEvent(QKeyEvent* event) {
-    RunGuarded([&] {
-        if (!FormKeyDown(event, this))
-            QWidget::keyPressEvent(event);
-    });
-}
-
-void CashierWindow::keyReleaseEvent(QKeyEvent* event) {
-    RunGuarded([&] {
-        if (!FormKeyUp(event))
-            QWidget::keyReleaseEvent(event);
-    });
-}
-
-bool CashierWindow::FormKeyDown(QKeyEvent* event, QObject* receiver) {
-    if (!desk_)
-        return false;
-    keys_.Pressed(*event);
-    if (payment_ && payment_->isVisible())
-        payment_->hide();
-    const int key = event->key();
-    if (key == Qt::Key_Down || key == Qt::Key_Up) {
-        if (ListView1->hasFocus() || receiver == ListView1)
-            return false;
-        if (ListView1->topLevelItemCount() > 0) {
-            ListView1->setFocus();
-            ListView1->setCurrentItem(ListView1->topLevelItem(0));
-        } else {
-            Edit1->setFocus();
-        }
-        return true;
-    }
-    if (IsKeypad(event, Qt::Key_Minus)) {
-        AskWhichLineToDelete();
-        return true;
-    }
-    if (IsKeypad(event, Qt::Key_Plus))
-        return true;  // acts when released
-    if (key == Qt::Key_F2) {
-        ShowInputDialog(InputQuestion::Quantity, false);
-        return true;
-    }
-    if (key == Qt::Key_F5) {
-        ShowInputDialog(InputQuestion::Discount, false);
-        return true;
-    }
-    if (key == Qt::Key_F9) {
-        ShowInputDialog(InputQuestion::UnitPrice, false);
-        return true;
-    }
-    if (key == Qt::Key_Escape) {
-        ClearAllQuestion();
-        return true;
-    }
-    if (event->text() == "." && Edit1->text().isEmpty())
-        return PopupMenuFromKey();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && receiver == Edit1) {
-        Edit1Enter();
-        return true;
-    }
-    return false;
-}
-
-bool CashierWindow::FormKeyUp(QKeyEvent* event) {
-    if (!desk_ || !keys_.Released(*event))
-        return false;
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_F8) {
-        EmptyCodeField();
-        return true;
-    }
-    if (IsKeypad(event, Qt::Key_Plus)) {
-        EmptyCodeField();
-        OpenPaymentWindow();
-        return true;
-    }
-    return false;
-}
-
-// Lock: the station stays behind the lock screen until someone logs in; the
-// ticket on the window is untouched.
-void CashierWindow::N2Click() {
-    EmptyCodeField();
-    {
-        LockScreen lock(databases_.sales, *env_.boxes, env_.programDir, this);
-        lock.exec();
-        if (lock.ProgramMustEnd() && env_.terminate)
-            env_.terminate();
-    }
-    Edit1->setFocus();
-}
-
-// Hold: the ticket goes to the held tables under its number (one transaction
-// with the counter) and the window is ready for the next customer.
-void CashierWindow::N72Click() {
-    ShowDeskAfter show(this);
-    EmptyCodeField();
-    if (desk_->Ticket().IsEmpty()) {
-        env_.boxes->Error("挂单错误", "找不到要挂单的资料!");
-        return;
-    }
-    HoldResult result =
-        StoreHeldTicket(databases_.sales, desk_->Ticket(), desk_->Screen().ticketNumber,
-                        desk_->Screen().Panel4, ticket_, env_.now());
-    if (result == HoldResult::NoCounterRow) {
-        env_.boxes->Error("错误", "保存发票号出错,程序即将退出!");
-        if (env_.terminate)
-            env_.terminate();
-    }
-    desk_->EmptyTicket();
-    ticket_.counter += 1;
-    desk_->Screen().ticketNumber = ticket_.Text();
-    std::string bytes = HoldPrintBytes(settings_);
-    PrinterDevice port;
-    port.Open("lpt1", env_.workDir);
-    port.Write(bytes);
-    port.Close();
-    Edit1->setFocus();
-}
-
-void CashierWindow::N81Click() {
-    EmptyCodeField();
-    if (!desk_->Ticket().IsEmpty()) {
-        env_.boxes->Error("读挂单错误", "上面的列表还有数据,请先保存或取消后再读挂单!");
-        return;
-    }
-    {
-        ShowDeskAfter show(this);
-        HeldTicketsWindow dialog(
-            databases_.sales, *desk_, settings_, env_.workDir, ticket_.Text(),
-            [this] { ShowDesk(); }, this);
-        dialog.exec();
-    }
-    Edit1->setFocus();
-}
-
-// The browser changes nothing of the ticket being entered, so it opens only
-// when there is none.
-void CashierWindow::N61Click() {
-    EmptyCodeField();
-    if (!desk_->Ticket().IsEmpty()) {
-        env_.boxes->Error("错误", "请先保存或取消当前发票数据！");
-        return;
-    }
-    {
-        TicketBrowserWindow browser(databases_.sales, settings_, env_.workDir, this);
-        browser.exec();
-    }
-    Edit1->setFocus();
-}
-
-void CashierWindow::OpenPaymentWindow() {
-    payment_->PlaceBeside(frameGeometry());
-    payment_->Open(Q(desk_->Ticket().TicketTotal.Format00()));
-}
-
-bool CashierWindow::SettleFromPaymentWindow() {
-    ShowDeskAfter show(this);
-    PaymentTexts texts{payment_->Edit1->text().toStdString(), payment_->Edit2->text().toStdString(),
-                       payment_->Edit3->text().toStdString()};
-    SettlementResult result;
-    std::string whyNotStored;
-    try {
-        result = SettleTicket(databases_.sales, settings_, env_.workDir, *desk_, ticket_, texts,
-                              env_.now(), &whyNotStored);
-    } catch (const PrinterFailedAfterSettlement& e) {
-        // The sale is stored: this window must not settle it again, and the
-        // cashier must know not to take the money a second time.
-        env_.boxes->Error("错误",
-                          std::string(kStoredButPrinterFailedAfterReceipt) + "\n" + e.what());
-        result = e.settled;
-    }
-    payment_->Edit2->setText(Q(texts.tendered));
-    payment_->Edit3->setText(Q(texts.change));
-    switch (result) {
-        case SettlementResult::TenderNotAnAmount:
-            env_.boxes->Error("错误", "\"" + texts.tendered + "\" 不是有效的金额");
-            return false;
-        case SettlementResult::TenderTooSmall:
-            env_.boxes->Error("错误", "实收不能少于应收！请按ESC键取消信息");
-            return false;
-        case SettlementResult::NotStored:
-            // Nothing half-stored: the ticket stays here to be settled again.
-            env_.boxes->Error("错误", MessageWithReason("保存失败!", whyNotStored));
-            return false;
-        case SettlementResult::SettledWithoutCounter:
-            env_.boxes->Error("错误", "保存发票号出错,程序即将退出!");
-            if (env_.terminate)
-                env_.terminate();
-            break;
-        case SettlementResult::Settled:
-            break;
-    }
-    activateWindow();
-    Edit1->setFocus();
-    return true;
-}
-
-void CashierWindow::Edit1Enter() {
-    ShowDeskAfter show(this);
-    PullCodeField();
-    desk_->ResolveGoodsCode(*this);
+    codeField->clear();
+    desk_->Screen().codeField.clear();
+    codeField->setFocus();
 }
 
 std::optional<std::string> CashierWindow::ChooseGoods() {
@@ -613,7 +150,7 @@ std::optional<std::string> CashierWindow::ChooseGoods() {
     std::optional<std::string> chosen;
     if (dialog.exec() == 6)
         chosen = dialog.ChosenGoodsId();
-    Edit1->setFocus();
+    codeField->setFocus();
     return chosen;
 }
 
@@ -621,61 +158,13 @@ void CashierWindow::CloseStation() {
     close();
 }
 
-void CashierWindow::ShowInputDialog(InputQuestion question, bool fromMenu) {
-    ShowDeskAfter show(this);
-    PullCodeField();
-    LineInputDialog dialog(question, this);
-    if (dialog.exec() == LineInputDialog::kResultYes) {
-        desk_->ApplyInput(question, dialog.Text().toStdString());
-    }
-    if (fromMenu)
-        desk_->Screen().codeField.clear();
-    Edit1->setFocus();
-}
-
-void CashierWindow::AskWhichLineToDelete() {
-    ShowDeskAfter show(this);
-    PullCodeField();
-    DeleteLineDialog dialog(
-        [this](const QString& number) { desk_->DeleteLineByNumber(number.toStdString()); }, this);
-    if (ListView1->topLevelItemCount() > 0) {
-        QTreeWidgetItem* selected = ListView1->currentItem();
-        int index = selected != nullptr && selected->isSelected()
-                        ? ListView1->indexOfTopLevelItem(selected)
-                        : -1;
-        dialog.Edit1->setText(QString::number(index + 1));
-    }
-    dialog.exec();
-    desk_->Screen().codeField.clear();
-    Edit1->setFocus();
-}
-
-void CashierWindow::ClearAllQuestion() {
-    if (!env_.boxes->Ask("清空", "是否清空?")) {
-        Edit1->setFocus();
-        return;
-    }
-    ShowDeskAfter show(this);
-    desk_->ClearAll(ticket_.Text());
-    Edit1->setFocus();
-}
-
-bool CashierWindow::PopupMenuFromKey() {
-    QRect frame = frameGeometry();
-    QPoint at(frame.left() + frame.width() - Panel4->width() + 130,
-              frame.top() + frame.height() - 20);
-    QAction* chosen = PopupMenu1->exec(at);
-    // Without a command the point typed is an ordinary character after all.
-    return chosen != nullptr;
-}
-
-void CashierWindow::Timer1Timer() {
-    Label5->setText(Q(env_.now().StorageText()));
+void CashierWindow::ShowClock() {
+    clockLabel->setText(Q(env_.now().StorageText()));
 }
 
 void CashierWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    Edit1->setFocus();
+    codeField->setFocus();
 }
 
 void CashierWindow::closeEvent(QCloseEvent* event) {
@@ -684,22 +173,8 @@ void CashierWindow::closeEvent(QCloseEvent* event) {
         EmptyCodeField();
         return;
     }
-    instanceLock_.reset();
-    try {
-        PurgeOldSales(databases_.sales, ReadKeepDays(IniFile(FindSettingsFile(env_.programDir))),
-                      env_.now());
-    } catch (const std::exception& e) {
-        // The purge is one transaction: on a failure every ticket stays whole.
-        env_.boxes->Error("错误", MessageWithReason("过期的销售数据这次没有删除，所有单据保持原样，"
-                                                    "下次退出时再删除。",
-                                                    e.what()));
-    }
-    try {
-        // A copy to restore by hand should the sales file ever be damaged.
-        data::BackUpDatabase(databases_.sales, env_.workDir / data::kSalesCopyFileName);
-    } catch (const std::exception& e) {
-        env_.boxes->Error("错误", e.what());
-    }
+    if (shutDown_)
+        shutDown_();
     event->accept();
 }
 

@@ -1,16 +1,17 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
-#include "app/station_environment.h"
 #include "data/query.h"
 #include "data/station_databases.h"
 #include "data/station_settings.h"
 #include "data/ticket_number.h"
 #include "platform/customer_display.h"
-#include "platform/instance_lock.h"
+#include "platform/station_environment.h"
 #include "platform/ui/key_press_memory.h"
 #include "sale/line_input.h"
 #include "sale/sale_desk.h"
@@ -26,63 +27,61 @@ class QTreeWidget;
 
 namespace pos {
 
-class LoginWindow;
-class ConsoleWindow;
 class PaymentWindow;
 
-// The cashier window: the station's main window. Its creation runs the whole
-// start-up; closing it is the shut-down. Between them it is where a ticket is
-// built; the ticket itself lives in the SaleDesk the window shows.
+inline constexpr const char* kCashierWindowCaption = "POS收款系统";
+
+// The cashier window: the station's main window, where a ticket is built; the
+// ticket itself lives in the SaleDesk the window shows. The station lends it
+// the databases, the settings and the ticket number, and outlives it.
 class CashierWindow : public QWidget, private SaleDeskWindows {
     Q_OBJECT
 public:
-    explicit CashierWindow(StationEnvironment environment, QWidget* parent = nullptr);
+    // shutDown runs when the cashier said yes to quitting, before the window closes.
+    CashierWindow(const StationEnvironment& environment, data::StationDatabases& databases,
+                  const StationSettings& settings, data::TicketNumber& ticket,
+                  std::function<void()> shutDown, QWidget* parent = nullptr);
     ~CashierWindow() override;
 
-    // The start-up. True when a cashier logged in and selling can start; false
-    // when the program is to end (ExitCode() says how).
-    bool FormCreate();
-    int ExitCode() const { return exitCode_; }
+    // A cashier logged in: the clock runs, the ticket is empty and, when
+    // printing instantly, the next header is printed.
+    void StartSelling();
 
-    const StationSettings& Settings() const { return settings_; }
-    const data::TicketNumber& Ticket() const { return ticket_; }
-    data::StationDatabases& Databases() { return databases_; }
-    LoginWindow* Login() const { return login_.get(); }
-    ConsoleWindow* Console() const { return console_.get(); }
     PaymentWindow* Payment() const { return payment_.get(); }
-    // The sale being entered; exists once a cashier logged in.
+    // The sale being entered.
     SaleDesk* Desk() const { return desk_.get(); }
     // Redraws every control from the desk.
     void ShowDesk();
 
-    QFrame* Panel1;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Label12;
-    QLabel* Label5;
-    QTreeWidget* ListView1;
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QLabel* Label9;
-    QLineEdit* Edit2;
-    QLabel* Label8;
-    QLabel* Panel7;
-    QLabel* Label10;
-    QLabel* Panel8;
-    QLabel* Label11;
-    QLabel* Panel4;
-    QLabel* Panel3;
-    QLabel* Panel5;
-    QLabel* Panel6;
-    QStatusBar* StatusBar1;
-    QLabel* StatusPanel1;
-    QLabel* StatusPanel2;
-    QMenu* PopupMenu1;
-    QTimer* Timer1;
+    QFrame* headerPanel;
+    QLabel* shopTitle;
+    QLabel* ticketNumberCaption;
+    QLabel* ticketNumberLabel;
+    QLabel* clockLabel;
+    QTreeWidget* lineList;
+    QLabel* codeCaption;
+    QLineEdit* codeField;
+    QLabel* quantityCaption;
+    QLineEdit* pendingQuantityField;
+    QLabel* priceCaption;
+    QLabel* pendingPriceDisplay;
+    QLabel* discountCaption;
+    QLabel* discountDisplay;
+    QLabel* percentSign;
+    QLabel* totalDisplay;
+    QLabel* goodsNameDisplay;
+    QLabel* unitDisplay;
+    QLabel* goodsIdDisplay;
+    QStatusBar* statusBar;
+    QLabel* keyHelpPanel;
+    QLabel* statusNotePanel;
+    QMenu* commandMenu;
+    QTimer* clockTimer;
 
-    // Settlement appends through these; opened at the cashier login.
-    std::unique_ptr<data::Query> ADOQuery2;
-    std::unique_ptr<data::Query> ADOQuery4;
+    // Opened on the ticket tables at the cashier login, so a missing table stops
+    // the start-up; settlement itself appends through its own queries.
+    std::unique_ptr<data::Query> linesWriter;
+    std::unique_ptr<data::Query> headerWriter;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,27 +91,39 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool EndProgram(int exitCode);
-    void ReadyForCashier();
-    void Timer1Timer();
+    void ShowClock();
     void PrintNextHeader();
-    void BuildPopupMenu();
+    void BuildWidgets();
+    void BuildCommandMenu();
 
-    // Keys as the window sees them before its controls; true when handled.
-    bool FormKeyDown(QKeyEvent* event, QObject* receiver);
-    bool FormKeyUp(QKeyEvent* event);
+    // The key table: what a key does pressed, before the window's controls see
+    // it, and let go, after a press the window saw. An action gets the control
+    // the key went to and returns true when it took the key.
+    using KeyAction = std::function<bool(QObject* receiver)>;
+    struct KeyRule {
+        int key;
+        const char* text;  // matched instead of the key when set
+        bool keypadOnly;
+        KeyAction pressed;
+        KeyAction letGo;
+    };
+    std::vector<KeyRule> KeyTable();
+    const KeyRule* FindKeyRule(const QKeyEvent& event) const;
+    bool HandleKeyPress(QKeyEvent* event, QObject* receiver);
+    bool HandleKeyRelease(QKeyEvent* event, QObject* receiver);
+    bool MoveIntoList(QObject* receiver);
 
-    void Edit1Enter();
+    void ResolveCodeField();
     void ShowInputDialog(InputQuestion question, bool fromMenu);
     void AskWhichLineToDelete();
     void ClearAllQuestion();
-    bool PopupMenuFromKey();
+    bool CommandMenuFromKey();
     void EmptyCodeField();
     void OpenPaymentWindow();
-    void N2Click();
-    void N61Click();
-    void N72Click();
-    void N81Click();
+    void LockStation();
+    void OpenTicketBrowser();
+    void HoldTicket();
+    void RecallHeldTicket();
     bool SettleFromPaymentWindow();
     void PullCodeField();
 
@@ -121,17 +132,15 @@ private:
     void CloseStation() override;
 
     StationEnvironment env_;
-    data::StationDatabases databases_;
-    StationSettings settings_;
-    data::TicketNumber ticket_;
-    std::optional<InstanceLock> instanceLock_;
+    data::StationDatabases& databases_;
+    const StationSettings& settings_;
+    data::TicketNumber& ticket_;
+    std::function<void()> shutDown_;
     std::unique_ptr<PaymentWindow> payment_;
-    std::unique_ptr<LoginWindow> login_;
-    std::unique_ptr<ConsoleWindow> console_;
     CustomerDisplay display_;
     std::unique_ptr<SaleDesk> desk_;
+    std::vector<KeyRule> keyTable_;
     KeyPressMemory keys_;  // Esc, F8 and keypad "+" act when let go, after a press here
-    int exitCode_ = 0;
 };
 
 }  // namespace pos

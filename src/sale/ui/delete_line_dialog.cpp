@@ -14,17 +14,17 @@ DeleteLineDialog::DeleteLineDialog(std::function<void(const QString&)> deleteLin
     : QDialog(parent), deleteLine_(std::move(deleteLine)) {
     setObjectName("DeleteLineDialog");
     setWindowTitle("输入删除序号");
-    Label1 = new QLabel("序号:", this);
-    Label1->setObjectName("Label1");
-    Label1->setFont(SongFont(24, true));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
-    Edit1->setFont(SongFont(24));
-    Edit1->setToolTip("按ENTER输入");
-    Edit1->installEventFilter(this);
+    lineNumberCaption = new QLabel("序号:", this);
+    lineNumberCaption->setObjectName("lineNumberCaption");
+    lineNumberCaption->setFont(SongFont(24, true));
+    lineNumberField = new QLineEdit(this);
+    lineNumberField->setObjectName("lineNumberField");
+    lineNumberField->setFont(SongFont(24));
+    lineNumberField->setToolTip("按ENTER输入");
+    lineNumberField->installEventFilter(this);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(Edit1);
+    layout->addWidget(lineNumberCaption);
+    layout->addWidget(lineNumberField);
     setFixedSize(163, 108);
 }
 
@@ -33,13 +33,13 @@ void DeleteLineDialog::showEvent(QShowEvent* event) {
     if (parentWidget() != nullptr) {
         move(parentWidget()->geometry().center() - rect().center());
     }
-    Edit1->setFocus();
-    Edit1->selectAll();
+    lineNumberField->setFocus();
+    lineNumberField->selectAll();
 }
 
 bool DeleteLineDialog::eventFilter(QObject* watched, QEvent* event) {
     return RunGuardedFilter([&] {
-        if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        if (watched == lineNumberField && event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 // Closes even when the deletion reports a printer failure.
@@ -47,7 +47,7 @@ bool DeleteLineDialog::eventFilter(QObject* watched, QEvent* event) {
                     DeleteLineDialog* dialog;
                     ~CloseAfter() { dialog->accept(); }
                 } closeAfter{this};
-                deleteLine_(Edit1->text());
+                deleteLine_(lineNumberField->text());
                 return true;
             }
         }

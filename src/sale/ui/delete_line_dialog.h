@@ -15,8 +15,8 @@ class DeleteLineDialog : public QDialog {
 public:
     DeleteLineDialog(std::function<void(const QString&)> deleteLine, QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    QLineEdit* Edit1;
+    QLabel* lineNumberCaption;
+    QLineEdit* lineNumberField;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -28,26 +28,26 @@ GoodsQueryWindow::GoodsQueryWindow(data::Connection& goods, QWidget* parent)
     setWindowTitle("查询商品");
     setFont(SongFont(16));
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
-    Edit1->setPlaceholderText(kSearchHint);
-    Edit1->setToolTip(kSearchHint);
+    searchField = new QLineEdit(this);
+    searchField->setObjectName("searchField");
+    searchField->setPlaceholderText(kSearchHint);
+    searchField->setToolTip(kSearchHint);
 
-    DBGrid1 = NewTable(this, "DBGrid1", {{"商品名称", 198}, {"商品编码", 101}, {"单价", 113}});
+    goodsList = NewTable(this, "goodsList", {{"商品名称", 198}, {"商品编码", 101}, {"单价", 113}});
     // Every key belongs to the search box; the list only shows where the pick is.
-    MakeFollowingGrid(DBGrid1);
-    DBGrid1->verticalHeader()->setVisible(true);
+    MakeFollowingGrid(goodsList);
+    goodsList->verticalHeader()->setVisible(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Edit1);
-    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(searchField);
+    layout->addWidget(goodsList, 1);
     resize(460, 365);
 
-    Edit1->installEventFilter(this);
-    connect(DBGrid1, &QTableWidget::cellClicked, this,
-            [this](int row, int) { RunGuarded([&] { DBGrid1CellClicked(row); }); });
+    searchField->installEventFilter(this);
+    connect(goodsList, &QTableWidget::cellClicked, this,
+            [this](int row, int) { RunGuarded([&] { RowClicked(row); }); });
 }
 
 std::string GoodsQueryWindow::ChosenGoodsId() const {
@@ -56,13 +56,13 @@ std::string GoodsQueryWindow::ChosenGoodsId() const {
 
 void GoodsQueryWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    Edit1->setFocus();
+    searchField->setFocus();
 }
 
 bool GoodsQueryWindow::eventFilter(QObject* watched, QEvent* event) {
     return RunGuardedFilter([&] {
-        if (watched == Edit1 && event->type() == QEvent::KeyPress) {
-            return FormKeyDown(watched, static_cast<QKeyEvent*>(event));
+        if (watched == searchField && event->type() == QEvent::KeyPress) {
+            return HandleKeyPress(watched, static_cast<QKeyEvent*>(event));
         }
         return QDialog::eventFilter(watched, event);
     });
@@ -70,24 +70,24 @@ bool GoodsQueryWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void GoodsQueryWindow::keyPressEvent(QKeyEvent* event) {
     RunGuarded([&] {
-        if (!FormKeyDown(this, event))
+        if (!HandleKeyPress(this, event))
             QDialog::keyPressEvent(event);
     });
 }
 
-bool GoodsQueryWindow::FormKeyDown(QObject* target, QKeyEvent* event) {
+bool GoodsQueryWindow::HandleKeyPress(QObject* target, QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            Edit1KeyPress();
+            EnterInSearchField();
             return true;
         case Qt::Key_Escape:
             done(kResultNo);
             return true;
         case Qt::Key_Up:
         case Qt::Key_Down:
-            if (target == Edit1 && query_.HasRows()) {
-                Edit1KeyDown(event->key());
+            if (target == searchField && query_.HasRows()) {
+                MoveCurrentRow(event->key());
                 return true;
             }
             return false;
@@ -96,8 +96,8 @@ bool GoodsQueryWindow::FormKeyDown(QObject* target, QKeyEvent* event) {
     }
 }
 
-void GoodsQueryWindow::Edit1KeyPress() {
-    std::string box = Edit1->text().toStdString();
+void GoodsQueryWindow::EnterInSearchField() {
+    std::string box = searchField->text().toStdString();
     bool taken = false;
     try {
         taken = query_.EnterPressed(box);
@@ -114,8 +114,8 @@ void GoodsQueryWindow::Edit1KeyPress() {
     ShowBox(box);
 }
 
-void GoodsQueryWindow::Edit1KeyDown(int key) {
-    std::string box = Edit1->text().toStdString();
+void GoodsQueryWindow::MoveCurrentRow(int key) {
+    std::string box = searchField->text().toStdString();
     if (key == Qt::Key_Down)
         query_.MoveDown(box);
     else
@@ -124,28 +124,28 @@ void GoodsQueryWindow::Edit1KeyDown(int key) {
     ShowBox(box);
 }
 
-void GoodsQueryWindow::DBGrid1CellClicked(int row) {
-    std::string box = Edit1->text().toStdString();
+void GoodsQueryWindow::RowClicked(int row) {
+    std::string box = searchField->text().toStdString();
     query_.MoveTo(row, box);
     ShowCurrentRow();
     ShowBox(box);
-    Edit1->setFocus();
+    searchField->setFocus();
 }
 
 void GoodsQueryWindow::ShowRows() {
     const auto& rows = query_.Rows();
-    DBGrid1->clearContents();
-    DBGrid1->setRowCount(static_cast<int>(rows.size()));
+    goodsList->clearContents();
+    goodsList->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const GoodsQueryRow& row = rows[static_cast<std::size_t>(r)];
         auto* name = new QTableWidgetItem(Q(row.name));
         auto* id = new QTableWidgetItem(Q(row.goodsId));
         auto* price = new QTableWidgetItem(Q(row.price.FormatYuan()));
         price->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        DBGrid1->setItem(r, 0, name);
-        DBGrid1->setItem(r, 1, id);
-        DBGrid1->setItem(r, 2, price);
-        DBGrid1->setVerticalHeaderItem(r, new QTableWidgetItem(QString()));
+        goodsList->setItem(r, 0, name);
+        goodsList->setItem(r, 1, id);
+        goodsList->setItem(r, 2, price);
+        goodsList->setVerticalHeaderItem(r, new QTableWidgetItem(QString()));
     }
     markedRow_ = -1;
     ShowCurrentRow();
@@ -153,26 +153,26 @@ void GoodsQueryWindow::ShowRows() {
 
 void GoodsQueryWindow::ShowCurrentRow() {
     int current = query_.CurrentRow();
-    if (markedRow_ >= 0 && markedRow_ < DBGrid1->rowCount() && markedRow_ != current) {
-        DBGrid1->verticalHeaderItem(markedRow_)->setText(QString());
+    if (markedRow_ >= 0 && markedRow_ < goodsList->rowCount() && markedRow_ != current) {
+        goodsList->verticalHeaderItem(markedRow_)->setText(QString());
     }
     markedRow_ = current;
     if (current < 0) {
-        DBGrid1->clearSelection();
+        goodsList->clearSelection();
         return;
     }
-    DBGrid1->verticalHeaderItem(current)->setText(kCurrentRowMark);
-    DBGrid1->setCurrentCell(current, 0);
-    DBGrid1->selectRow(current);
-    DBGrid1->scrollToItem(DBGrid1->item(current, 0));
+    goodsList->verticalHeaderItem(current)->setText(kCurrentRowMark);
+    goodsList->setCurrentCell(current, 0);
+    goodsList->selectRow(current);
+    goodsList->scrollToItem(goodsList->item(current, 0));
 }
 
 void GoodsQueryWindow::ShowBox(const std::string& text) {
     QString shown = Q(text);
-    if (Edit1->text() != shown)
-        Edit1->setText(shown);
+    if (searchField->text() != shown)
+        searchField->setText(shown);
     if (query_.HasRows())
-        Edit1->selectAll();
+        searchField->selectAll();
 }
 
 }  // namespace pos

@@ -28,8 +28,8 @@ public:
     // The goodsid of the taken row; empty unless the window closed with 6.
     std::string ChosenGoodsId() const;
 
-    QLineEdit* Edit1;
-    QTableWidget* DBGrid1;
+    QLineEdit* searchField;
+    QTableWidget* goodsList;
 
 protected:
     // The window sees keys before its controls do.
@@ -39,10 +39,10 @@ protected:
 
 private:
     // True when the key was handled here and goes no further.
-    bool FormKeyDown(QObject* target, QKeyEvent* event);
-    void Edit1KeyPress();
-    void Edit1KeyDown(int key);
-    void DBGrid1CellClicked(int row);
+    bool HandleKeyPress(QObject* target, QKeyEvent* event);
+    void EnterInSearchField();
+    void MoveCurrentRow(int key);
+    void RowClicked(int row);
     void ShowRows();
     void ShowCurrentRow();
     void ShowBox(const std::string& text);

@@ -17,23 +17,23 @@ LineInputDialog::LineInputDialog(InputQuestion question, QWidget* parent)
     setWindowTitle(InputWindowTitle(question));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint);
-    Label1 = new QLabel(InputCaption(question), this);
-    Label1->setObjectName("Label1");
-    Label1->setFont(SongFont(24, true));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
-    Edit1->setFont(SongFont(24));
-    Edit1->setFixedWidth(56);
-    Edit1->setToolTip("按ENTER输入");
-    Edit1->installEventFilter(this);
+    questionLabel = new QLabel(InputCaption(question), this);
+    questionLabel->setObjectName("questionLabel");
+    questionLabel->setFont(SongFont(24, true));
+    valueField = new QLineEdit(this);
+    valueField->setObjectName("valueField");
+    valueField->setFont(SongFont(24));
+    valueField->setFixedWidth(56);
+    valueField->setToolTip("按ENTER输入");
+    valueField->installEventFilter(this);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(Edit1);
+    layout->addWidget(questionLabel);
+    layout->addWidget(valueField);
     setFixedSize(145, 79);
 }
 
 QString LineInputDialog::Text() const {
-    return Edit1->text();
+    return valueField->text();
 }
 
 void LineInputDialog::showEvent(QShowEvent* event) {
@@ -41,16 +41,16 @@ void LineInputDialog::showEvent(QShowEvent* event) {
     if (parentWidget() != nullptr) {
         move(parentWidget()->geometry().center() - rect().center());
     }
-    Edit1->setFocus();
+    valueField->setFocus();
 }
 
 bool LineInputDialog::eventFilter(QObject* watched, QEvent* event) {
     return RunGuardedFilter([&] {
-        if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        if (watched == valueField && event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
                 key->key() == Qt::Key_Escape) {
-                Edit1KeyDown(key);
+                ValueFieldKeyDown(key);
                 return true;
             }
         }
@@ -58,13 +58,14 @@ bool LineInputDialog::eventFilter(QObject* watched, QEvent* event) {
     });
 }
 
-void LineInputDialog::Edit1KeyDown(QKeyEvent* event) {
+void LineInputDialog::ValueFieldKeyDown(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         closeAllowed_ = true;
         done(kResultNo);
         return;
     }
-    Edit1->setText(QString::fromStdString(ValidateInput(question_, Edit1->text().toStdString())));
+    valueField->setText(
+        QString::fromStdString(ValidateInput(question_, valueField->text().toStdString())));
     closeAllowed_ = true;
     done(kResultYes);
 }

@@ -10,7 +10,7 @@ class QLineEdit;
 namespace pos {
 
 // Asks for one value: quantity, discount or unit price, by the caption of
-// Label1. Enter validates and gives 6, Esc gives 7; nothing else closes it.
+// questionLabel. Enter validates and gives 6, Esc gives 7; nothing else closes it.
 class LineInputDialog : public QDialog {
     Q_OBJECT
 public:
@@ -22,8 +22,8 @@ public:
     InputQuestion Question() const { return question_; }
     QString Text() const;
 
-    QLabel* Label1;
-    QLineEdit* Edit1;
+    QLabel* questionLabel;
+    QLineEdit* valueField;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,7 +32,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void Edit1KeyDown(QKeyEvent* event);
+    void ValueFieldKeyDown(QKeyEvent* event);
 
     InputQuestion question_;
     bool closeAllowed_ = false;

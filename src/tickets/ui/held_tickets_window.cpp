@@ -172,7 +172,7 @@ void HeldTicketsWindow::BackToNewTicket() {
     SetCloseAllowed(true);
     SaleScreen& screen = desk_.Screen();
     screen.ticketNumber = newTicketNumber_;
-    screen.Panel4 = Money().FormatYuan();
+    screen.totalDisplay = Money().FormatYuan();
     desk_.Ticket().ShowLines({});
     redrawCashierWindow_();
     done(kResultCancel);
@@ -194,7 +194,7 @@ void HeldTicketsWindow::Recall() {
     ticket.TicketTotal = recalled.total;
     ticket.RecalledFromHold = true;
     desk_.Screen().ticketNumber = list_.LinesNumber();
-    desk_.Screen().Panel4 = recalled.total.FormatYuan();
+    desk_.Screen().totalDisplay = recalled.total.FormatYuan();
     SetCloseAllowed(true);
     redrawCashierWindow_();
     done(kResultYes);
@@ -205,7 +205,8 @@ void HeldTicketsWindow::Preview() {
     desk_.Ticket().ShowLines(list_.Lines());
     if (list_.HasLines()) {
         screen.ticketNumber = list_.LinesNumber();
-        screen.Panel4 = list_.Rows()[static_cast<std::size_t>(list_.CurrentRow())].due.FormatYuan();
+        screen.totalDisplay =
+            list_.Rows()[static_cast<std::size_t>(list_.CurrentRow())].due.FormatYuan();
     }
     redrawCashierWindow_();
 }

@@ -397,10 +397,10 @@ TEST_F(LockOverTheCashierWindow, AnAdministratorUnlockReturnsToTheSameTicket) {
     SetSetting("PrinterSetup", "printstyle", "结算打印");
     ASSERT_TRUE(CashierLogsIn());
     Form().show();
-    test::TypeAndEnter(Form().Edit1, "6901234000016");
-    ASSERT_EQ(Form().ListView1->topLevelItemCount(), 1);
-    const QString line = Form().ListView1->topLevelItem(0)->text(2);
-    const QString total = Form().Panel4->text();
+    test::TypeAndEnter(Form().codeField, "6901234000016");
+    ASSERT_EQ(Form().lineList->topLevelItemCount(), 1);
+    const QString line = Form().lineList->topLevelItem(0)->text(2);
+    const QString total = Form().totalDisplay->text();
 
     LockScreen lock(folder.Sales(), boxes, folder.Dir(), &Form());
     EXPECT_TRUE(lock.Bitmap().isNull());  // nothing drawn before it shows
@@ -416,9 +416,9 @@ TEST_F(LockOverTheCashierWindow, AnAdministratorUnlockReturnsToTheSameTicket) {
 
     EXPECT_EQ(script.Seen(), (std::vector<std::string>{"LockScreen", "LoginWindow"}));
     EXPECT_TRUE(Form().isVisible());
-    ASSERT_EQ(Form().ListView1->topLevelItemCount(), 1);
-    EXPECT_EQ(Form().ListView1->topLevelItem(0)->text(2), line);
-    EXPECT_EQ(Form().Panel4->text(), total);
+    ASSERT_EQ(Form().lineList->topLevelItemCount(), 1);
+    EXPECT_EQ(Form().lineList->topLevelItem(0)->text(2), line);
+    EXPECT_EQ(Form().totalDisplay->text(), total);
     EXPECT_TRUE(boxes.Shown().empty());
 }
 

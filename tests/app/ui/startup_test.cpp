@@ -46,14 +46,14 @@ TEST_F(StartupTest, ACashierLoginReadiesTheCashierWindow) {
     ASSERT_TRUE(CashierLogsIn());
     CashierWindow& f = Form();
     EXPECT_EQ(f.windowTitle(), "POS收款系统");
-    EXPECT_EQ(f.Label4->text(), "单号:");
-    EXPECT_EQ(f.Label12->text(), "0000000000001");
-    EXPECT_EQ(f.Label5->text(), "2026-03-31 10:00:00");
-    EXPECT_TRUE(f.Timer1->isActive());
-    EXPECT_EQ(f.Login(), nullptr);  // released
-    EXPECT_EQ(f.Console(), nullptr);
-    ASSERT_TRUE(f.ADOQuery2 && f.ADOQuery4);
-    EXPECT_TRUE(f.ADOQuery2->IsOpen());
+    EXPECT_EQ(f.ticketNumberCaption->text(), "单号:");
+    EXPECT_EQ(f.ticketNumberLabel->text(), "0000000000001");
+    EXPECT_EQ(f.clockLabel->text(), "2026-03-31 10:00:00");
+    EXPECT_TRUE(f.clockTimer->isActive());
+    EXPECT_EQ(TheStation().Login(), nullptr);  // released
+    EXPECT_EQ(TheStation().Console(), nullptr);
+    ASSERT_TRUE(f.linesWriter && f.headerWriter);
+    EXPECT_TRUE(f.linesWriter->IsOpen());
     EXPECT_TRUE(boxes.Shown().empty());
     // The new installation prints instantly on a 32-column printer: the header is out.
     EXPECT_EQ(folder.PrinterBytes(), PrintHeader32("恒远超市", "人民路88号", "0571-88886666"));
@@ -68,7 +68,7 @@ TEST_F(StartupTest, TheTicketNumberContinuesTheStoredCounter) {
     q.SetField("发票号数", 41);
     q.Post();
     ASSERT_TRUE(CashierLogsIn());
-    EXPECT_EQ(Form().Label12->text(), "NO0000000000042");
+    EXPECT_EQ(Form().ticketNumberLabel->text(), "NO0000000000042");
 }
 
 TEST_F(StartupTest, SettlementPrintModePrintsNothingAtLogin) {
@@ -88,7 +88,7 @@ TEST_F(StartupTest, AMissingPrinterDoesNotStopTheLogin) {
 TEST_F(StartupTest, NoInstalledPrinterAsksWhetherToQuit) {
     printers.clear();
     boxes.QueueAnswer(BoxAnswer::Yes);
-    EXPECT_FALSE(Form().FormCreate());
+    EXPECT_FALSE(TheStation().StartUp());
     ASSERT_EQ(boxes.Shown().size(), 1u);
     const Box& box = boxes.Shown()[0];
     EXPECT_EQ(box.caption, "警告");
@@ -109,16 +109,16 @@ TEST_F(StartupTest, ASecondCopyEndsSilently) {
     auto first = InstanceLock::TryAcquire(lockDir / "LXPosFF.lock");
     ASSERT_TRUE(first.has_value());
     printers.clear();  // not even the printer question is asked
-    EXPECT_FALSE(Form().FormCreate());
+    EXPECT_FALSE(TheStation().StartUp());
     EXPECT_TRUE(boxes.Shown().empty());
-    EXPECT_EQ(Form().Login(), nullptr);
+    EXPECT_EQ(TheStation().Login(), nullptr);
 }
 
 TEST_F(StartupTest, ADatabaseThatWillNotOpenEndsTheProgramAndChangesNothing) {
     fs::remove(folder.File("J3001997.mdb"));
     std::string sales = test::ReadFileBytes(folder.File("LXdata.mdb"));
     std::set<fs::path> before(fs::directory_iterator(folder.Dir()), fs::directory_iterator());
-    EXPECT_FALSE(Form().FormCreate());
+    EXPECT_FALSE(TheStation().StartUp());
     // The station's message, then the reason from the database layer.
     ASSERT_EQ(BoxTexts().size(), 2u);
     EXPECT_EQ(BoxTexts()[0], "连接数据库错误!");
@@ -141,7 +141,7 @@ protected:
             << std::string(3 * 4096, '\xA5');
     }
     test::MessageParts Reason() {
-        EXPECT_FALSE(Form().FormCreate());
+        EXPECT_FALSE(TheStation().StartUp());
         const std::vector<std::string> texts = BoxTexts();
         EXPECT_EQ(texts.size(), 2u);
         if (texts.size() != 2u)
@@ -187,7 +187,7 @@ TEST_F(StartupTest, AnEmptyCounterTableEndsTheProgramBeforeTheLogin) {
     data::Query q(folder.Sales());
     q.SetSql("delete from Ticknum");
     q.Exec();
-    EXPECT_FALSE(Form().FormCreate());  // no login step is scripted: none may appear
+    EXPECT_FALSE(TheStation().StartUp());  // no login step is scripted: none may appear
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"初始化票号出错,程序即将退出!"});
 }
 
@@ -199,7 +199,7 @@ TEST_F(StartupTest, FiveFailedLoginsInAnyMixEndTheProgram) {
         .Then("LoginWindow", LogIn("系统管理员", "1111"))
         .Then("LoginWindow", LogIn("经理", ""))
         .Then("LoginWindow", LogIn("系统管理员", "88888"));
-    EXPECT_FALSE(Form().FormCreate());
+    EXPECT_FALSE(TheStation().StartUp());
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"没有此用户名!", "密码错误", "密码错误!",
                                                     "没有此用户名!", "密码错误!"}));
     for (const auto& box : boxes.Shown())
@@ -215,7 +215,7 @@ TEST_F(StartupTest, WithOnlyTheCashiersRowTheAdministratorHasNoPasswordFile) {
     ModalScript script;
     script.Then("LoginWindow", LogIn("系统管理员", "8888"))
         .Then("LoginWindow", LogIn("收银员", "1111"));
-    EXPECT_TRUE(Form().FormCreate());
+    EXPECT_TRUE(TheStation().StartUp());
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"找不到密码文件！"});
 }
 
@@ -239,7 +239,7 @@ TEST_F(StartupTest, FailuresBeforeAnAdministratorVisitStillCountAfterIt) {
                   test::TypeAndEnter(login->passwordField, "1");
               })
         .Then("LoginWindow", LogIn("收银员", "2"));
-    EXPECT_FALSE(Form().FormCreate());
+    EXPECT_FALSE(TheStation().StartUp());
     EXPECT_EQ(boxes.Shown().size(), 6u);  // five failures and the console's question
 }
 
@@ -253,7 +253,7 @@ TEST_F(StartupTest, TheConsoleAsksBeforeEveryWayOut) {
             boxes.QueueAnswer(BoxAnswer::Yes);
             test::Child<QPushButton>(w, "exitButton")->click();
         });
-    EXPECT_FALSE(Form().FormCreate());
+    EXPECT_FALSE(TheStation().StartUp());
     ASSERT_EQ(boxes.Shown().size(), 2u);
     for (const auto& box : boxes.Shown()) {
         EXPECT_EQ(box.caption, "退出");
@@ -270,7 +270,7 @@ TEST_F(StartupTest, TheLoginWindowCannotBeClosedUntilTheUserLeaves) {
         EXPECT_TRUE(w->isVisible());
         test::Child<QPushButton>(w, "exitButton")->click();  // 退出(&X)
     });
-    EXPECT_FALSE(Form().FormCreate());
+    EXPECT_FALSE(TheStation().StartUp());
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
@@ -306,7 +306,7 @@ TEST_F(StartupTest, EscInTheLoginWindowDoesNothingAfterABackOfficeVisit) {
             }
             LogIn("收银员", "1111")(w);
         });
-    EXPECT_TRUE(Form().FormCreate()) << "the program ended at the login window";
+    EXPECT_TRUE(TheStation().StartUp()) << "the program ended at the login window";
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"确定退出吗？"});  // the console's only
 }
 
@@ -325,7 +325,7 @@ TEST_P(DisplaySettingsAtLogin, AreReadWithoutFailing) {
     SetSetting("ClientLED", "Port", GetParam().port);
     SetSetting("ClientLED", "Baud", GetParam().baud);
     ASSERT_TRUE(CashierLogsIn());
-    const StationSettings& s = Form().Settings();
+    const StationSettings& s = TheStation().Settings();
     EXPECT_EQ(s.DisplayInUse, GetParam().inUse);
     if (GetParam().inUse) {
         EXPECT_EQ(s.DisplayPort, GetParam().portNumber);
@@ -382,12 +382,12 @@ protected:
 
 TEST_F(ShutDownTest, NoKeepsTheStationRunningWithAnEmptyCodeField) {
     Form().show();
-    Form().Edit1->setText("6901");
+    Form().codeField->setText("6901");
     boxes.QueueAnswer(BoxAnswer::No);
     EXPECT_FALSE(Form().close());
     EXPECT_TRUE(Form().isVisible());
-    EXPECT_EQ(Form().Edit1->text(), "");
-    EXPECT_EQ(Form().focusWidget(), Form().Edit1);
+    EXPECT_EQ(Form().codeField->text(), "");
+    EXPECT_EQ(Form().focusWidget(), Form().codeField);
     EXPECT_EQ(boxes.Shown().back().text, "是否退出此程序?");
     EXPECT_EQ(boxes.Shown().back().caption, "退出");
     EXPECT_EQ(Headers().size(), 2u);
@@ -451,6 +451,7 @@ class ShutDownFaults : public ShutDownTest, public ::testing::WithParamInterface
 public:
     using ShutDownTest::folder;
     using ShutDownTest::Form;
+    using ShutDownTest::TheStation;
 
     std::string InFolder(std::string text) const {
         for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;)
@@ -479,7 +480,7 @@ TEST_P(ShutDownFaults, OneBoxSaysWhatWasNotDoneWhichFileAndWhatToDo) {
 const ShutDownFault kShutDownFaults[] = {
     {"SalesFileReadOnly",
      [](ShutDownFaults& t) {
-         test::RefuseWrites(t.Form().Databases().sales.Handle(), test::Refusal::ReadOnly);
+         test::RefuseWrites(t.TheStation().Databases().sales.Handle(), test::Refusal::ReadOnly);
      },
      "过期的销售数据这次没有删除，所有单据保持原样，下次退出时再删除。",
      "\n销售数据文件 {dir}/LXdata.mdb 是只读的，写不进去。", 0,

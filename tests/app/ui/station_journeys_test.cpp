@@ -44,7 +44,7 @@ TEST_F(StationJourneys, SettingsSavedInTheConsoleApplyAtTheNextCashierLogin) {
                   console->backToLoginButton->click();  // back to the login window
               })
         .Then("LoginWindow", LogIn("收银员", "1111"));
-    ASSERT_TRUE(Form().FormCreate());
+    ASSERT_TRUE(TheStation().StartUp());
     EXPECT_EQ(BoxTexts().front(), "成功保存设置！");
     // The header at the login is already wide and instant; the address is the old one.
     EXPECT_EQ(folder.PrinterBytes(), PrintHeader40("恒远超市", "人民路88号", "0571-88886666"));
@@ -53,9 +53,9 @@ TEST_F(StationJourneys, SettingsSavedInTheConsoleApplyAtTheNextCashierLogin) {
 TEST_F(StationJourneys, UnlockingWithTheAdministratorsPasswordKeepsTheTicket) {
     ASSERT_TRUE(CashierLogsIn());
     Form().show();
-    TypeAndEnter(Form().Edit1, "100001");
+    TypeAndEnter(Form().codeField, "100001");
     ModalScript script;
-    script.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '6'); })
+    script.Then("commandMenu", [](QWidget* menu) { QTest::keyClick(menu, '6'); })
         .Then("LockScreen",
               [](QWidget* lock) {
                   QTest::keyClick(lock, Qt::Key_Escape);  // still locked
@@ -65,9 +65,9 @@ TEST_F(StationJourneys, UnlockingWithTheAdministratorsPasswordKeepsTheTicket) {
                   QTest::keyClick(lock, Qt::Key_Return);  // the login window
               })
         .Then("LoginWindow", LogIn("系统管理员", "8888"));
-    QTest::keyClick(Form().Edit1, '.');
-    EXPECT_EQ(Form().ListView1->topLevelItemCount(), 1);
-    EXPECT_EQ(Form().Panel4->text(), "￥2.50");
+    QTest::keyClick(Form().codeField, '.');
+    EXPECT_EQ(Form().lineList->topLevelItemCount(), 1);
+    EXPECT_EQ(Form().totalDisplay->text(), "￥2.50");
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
     EXPECT_TRUE(Form().isVisible());

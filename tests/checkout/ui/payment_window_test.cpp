@@ -28,7 +28,7 @@ protected:
         SetSetting("PrinterSetup", "printstyle", "结算打印");
         ASSERT_TRUE(CashierLogsIn());
         Form().show();
-        code = Form().Edit1;
+        code = Form().codeField;
         TypeAndEnter(code, "100001");  // 2.50
         TypeAndEnter(code, "100010");  // 百事可乐 小装, 2.50
         QTest::keyClick(code, Qt::Key_Plus, Qt::KeypadModifier);
@@ -41,32 +41,32 @@ protected:
 TEST_F(PaymentWindowTest, KeypadPlusOpensItWithTheAmountDue) {
     ASSERT_TRUE(pay->isVisible());
     EXPECT_EQ(pay->windowTitle(), "收钱");
-    EXPECT_EQ(pay->Edit1->text(), "5.00");
-    EXPECT_EQ(pay->Edit2->text(), "0");
-    EXPECT_EQ(pay->Edit2->selectedText(), "0");
-    EXPECT_EQ(pay->Edit3->text(), "0");
+    EXPECT_EQ(pay->dueField->text(), "5.00");
+    EXPECT_EQ(pay->tenderedField->text(), "0");
+    EXPECT_EQ(pay->tenderedField->selectedText(), "0");
+    EXPECT_EQ(pay->changeField->text(), "0");
     EXPECT_EQ(code->text(), "");
 }
 
 TEST_F(PaymentWindowTest, TheChangeFollowsEveryKeyAndALetterIsUndone) {
-    pay->Edit2->clear();
-    TypeText(pay->Edit2, "3");
-    EXPECT_EQ(pay->Edit3->text(), "0.00");
-    TypeText(pay->Edit2, "0");
-    EXPECT_EQ(pay->Edit3->text(), "25.00");
-    TypeText(pay->Edit2, "x");
-    EXPECT_EQ(pay->Edit2->text(), "30");
-    TypeText(pay->Edit2, ".5");
-    EXPECT_EQ(pay->Edit3->text(), "25.50");
+    pay->tenderedField->clear();
+    TypeText(pay->tenderedField, "3");
+    EXPECT_EQ(pay->changeField->text(), "0.00");
+    TypeText(pay->tenderedField, "0");
+    EXPECT_EQ(pay->changeField->text(), "25.00");
+    TypeText(pay->tenderedField, "x");
+    EXPECT_EQ(pay->tenderedField->text(), "30");
+    TypeText(pay->tenderedField, ".5");
+    EXPECT_EQ(pay->changeField->text(), "25.50");
 }
 
 TEST_F(PaymentWindowTest, EnterSettlesAndTheWindowStaysUntilTheNextKey) {
-    pay->Edit2->clear();
-    TypeAndEnter(pay->Edit2, "10");
+    pay->tenderedField->clear();
+    TypeAndEnter(pay->tenderedField, "10");
     EXPECT_TRUE(pay->isVisible());
-    EXPECT_EQ(pay->Edit3->text(), "5.00");
-    EXPECT_EQ(Form().ListView1->topLevelItemCount(), 0);
-    EXPECT_EQ(Form().Label12->text(), "0000000000002");
+    EXPECT_EQ(pay->changeField->text(), "5.00");
+    EXPECT_EQ(Form().lineList->topLevelItemCount(), 0);
+    EXPECT_EQ(Form().ticketNumberLabel->text(), "0000000000002");
     EXPECT_EQ(Count("maintick"), 1);
     EXPECT_EQ(Count("tick"), 2);
     QTest::keyClick(code, Qt::Key_A);
@@ -74,15 +74,15 @@ TEST_F(PaymentWindowTest, EnterSettlesAndTheWindowStaysUntilTheNextKey) {
 }
 
 TEST_F(PaymentWindowTest, TooLittleIsRefusedAndEscKeepsTheTicket) {
-    pay->Edit2->clear();
-    TypeAndEnter(pay->Edit2, "4");
+    pay->tenderedField->clear();
+    TypeAndEnter(pay->tenderedField, "4");
     EXPECT_EQ(BoxTexts().back(), "实收不能少于应收！请按ESC键取消信息");
     EXPECT_EQ(Count("maintick"), 0);
-    QTest::keyClick(pay->Edit2, Qt::Key_Escape);
+    QTest::keyClick(pay->tenderedField, Qt::Key_Escape);
     EXPECT_FALSE(pay->isVisible());
-    EXPECT_EQ(Form().ListView1->topLevelItemCount(), 2);
+    EXPECT_EQ(Form().lineList->topLevelItemCount(), 2);
     QTest::keyClick(code, Qt::Key_Plus, Qt::KeypadModifier);
-    EXPECT_EQ(pay->Edit2->text(), "0");
+    EXPECT_EQ(pay->tenderedField->text(), "0");
 }
 
 // Stored and printed is the change of the tender settled, never one the
@@ -96,13 +96,13 @@ protected:
 };
 
 TEST_F(TenderMayFallShortTest, ADeletedTenderLeavesNoStaleChange) {
-    pay->Edit2->clear();
-    TypeText(pay->Edit2, "100");
-    EXPECT_EQ(pay->Edit3->text(), "95.00");
+    pay->tenderedField->clear();
+    TypeText(pay->tenderedField, "100");
+    EXPECT_EQ(pay->changeField->text(), "95.00");
     for (int i = 0; i < 3; ++i)
-        QTest::keyClick(pay->Edit2, Qt::Key_Backspace);
-    EXPECT_EQ(pay->Edit3->text(), "0.00");
-    QTest::keyClick(pay->Edit2, Qt::Key_Return);
+        QTest::keyClick(pay->tenderedField, Qt::Key_Backspace);
+    EXPECT_EQ(pay->changeField->text(), "0.00");
+    QTest::keyClick(pay->tenderedField, Qt::Key_Return);
     ASSERT_EQ(Count("maintick"), 1);
     data::Query head(folder.Sales());
     head.SetSql("select * from maintick");
@@ -110,7 +110,7 @@ TEST_F(TenderMayFallShortTest, ADeletedTenderLeavesNoStaleChange) {
     EXPECT_EQ(head.FieldByName("找零").AsMoney(), Money());
     EXPECT_EQ(head.FieldByName("实收").AsMoney(), Money());
     EXPECT_EQ(folder.PrinterBytes().find("95.00"), std::string::npos);
-    EXPECT_EQ(pay->Edit3->text(), "0.00");
+    EXPECT_EQ(pay->changeField->text(), "0.00");
 }
 
 // The feed, next header and drawer come after the sale is stored: when only
@@ -120,14 +120,14 @@ TEST_F(PaymentWindowTest, APrinterFailingAfterTheReceiptKeepsTheSaleAndSettlesOn
     const std::filesystem::path printer = folder.File("lpt1");
     std::string receipt;
     {
-        test::AtCommit unplug(Form().Databases().sales, [&] {
+        test::AtCommit unplug(TheStation().Databases().sales, [&] {
             receipt = folder.PrinterBytes();
             std::filesystem::remove(printer);  // a directory in its place cannot be written
             std::filesystem::create_directory(printer);
             return false;
         });
-        pay->Edit2->clear();
-        TypeAndEnter(pay->Edit2, "10");
+        pay->tenderedField->clear();
+        TypeAndEnter(pay->tenderedField, "10");
     }
     EXPECT_NE(receipt.find("0000000000001"), std::string::npos);
     ASSERT_EQ(boxes.Shown().size(), 1u);
@@ -138,25 +138,25 @@ TEST_F(PaymentWindowTest, APrinterFailingAfterTheReceiptKeepsTheSaleAndSettlesOn
     EXPECT_NE(text.find(printer.string()), std::string::npos) << "names the printer: " << text;
     EXPECT_EQ(Count("maintick"), 1);
     EXPECT_EQ(Count("tick"), 2);
-    EXPECT_EQ(Form().ListView1->topLevelItemCount(), 0);
-    EXPECT_EQ(Form().Label12->text(), "0000000000002");
-    EXPECT_EQ(pay->Edit3->text(), "5.00");
-    QTest::keyClick(pay->Edit2, Qt::Key_Return);
+    EXPECT_EQ(Form().lineList->topLevelItemCount(), 0);
+    EXPECT_EQ(Form().ticketNumberLabel->text(), "0000000000002");
+    EXPECT_EQ(pay->changeField->text(), "5.00");
+    QTest::keyClick(pay->tenderedField, Qt::Key_Return);
     EXPECT_EQ(Count("maintick"), 1);
 }
 
 // A number too large for an amount is undone like a letter, without a box.
 TEST_F(PaymentWindowTest, ATenderTooLargeForAnAmountIsUndoneSilently) {
-    pay->Edit2->clear();
-    TypeText(pay->Edit2, "99999999999999");
-    EXPECT_EQ(pay->Edit3->text(), "99999999999994.00");
-    TypeText(pay->Edit2, "9");
-    EXPECT_EQ(pay->Edit2->text(), "99999999999999");
-    pay->Edit2->clear();
-    TypeText(pay->Edit2, "-999999999999999");
-    EXPECT_EQ(pay->Edit2->text(), "-99999999999999");
-    TypeText(pay->Edit2, "e3");
-    EXPECT_EQ(pay->Edit2->text(), "-99999999999999");
+    pay->tenderedField->clear();
+    TypeText(pay->tenderedField, "99999999999999");
+    EXPECT_EQ(pay->changeField->text(), "99999999999994.00");
+    TypeText(pay->tenderedField, "9");
+    EXPECT_EQ(pay->tenderedField->text(), "99999999999999");
+    pay->tenderedField->clear();
+    TypeText(pay->tenderedField, "-999999999999999");
+    EXPECT_EQ(pay->tenderedField->text(), "-99999999999999");
+    TypeText(pay->tenderedField, "e3");
+    EXPECT_EQ(pay->tenderedField->text(), "-99999999999999");
     EXPECT_TRUE(boxes.Shown().empty()) << BoxTexts().front();
     EXPECT_EQ(Count("maintick"), 0);
 }
@@ -170,29 +170,29 @@ namespace {
 class DoubleSubmitTest : public PaymentWindowTest {};
 
 TEST_F(DoubleSubmitTest, ABouncedOrRepeatedEnterSettlesOnce) {
-    pay->Edit2->clear();
-    TypeText(pay->Edit2, "10");
+    pay->tenderedField->clear();
+    TypeText(pay->tenderedField, "10");
     // Enter held down: presses repeat, then one release.
-    QTest::keyPress(pay->Edit2, Qt::Key_Return);
+    QTest::keyPress(pay->tenderedField, Qt::Key_Return);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
-    QApplication::sendEvent(pay->Edit2, &repeat);
-    QTest::keyRelease(pay->Edit2, Qt::Key_Return);
+    QApplication::sendEvent(pay->tenderedField, &repeat);
+    QTest::keyRelease(pay->tenderedField, Qt::Key_Return);
     // A bounce: another press and release on the still visible window.
-    QTest::keyClick(pay->Edit2, Qt::Key_Return);
+    QTest::keyClick(pay->tenderedField, Qt::Key_Return);
     EXPECT_EQ(Count("maintick"), 1);
-    EXPECT_EQ(Form().Label12->text(), "0000000000002");
+    EXPECT_EQ(Form().ticketNumberLabel->text(), "0000000000002");
     // Reopened, it settles the next ticket.
     TypeAndEnter(code, "100001");
     QTest::keyClick(code, Qt::Key_Plus, Qt::KeypadModifier);
-    pay->Edit2->clear();
-    TypeAndEnter(pay->Edit2, "5");
+    pay->tenderedField->clear();
+    TypeAndEnter(pay->tenderedField, "5");
     EXPECT_EQ(Count("maintick"), 2);
 }
 
 TEST_F(DoubleSubmitTest, AKeyLetGoWithoutItsPressHereOpensAndSettlesNothing) {
     // Presses that went to a message box, closed by them, leave only their
     // releases to the windows below.
-    QTest::keyClick(pay->Edit2, Qt::Key_Escape);
+    QTest::keyClick(pay->tenderedField, Qt::Key_Escape);
     ASSERT_FALSE(pay->isVisible());
     TypeText(code, "12");
     QTest::keyRelease(code, Qt::Key_Plus, Qt::KeypadModifier);
@@ -203,11 +203,11 @@ TEST_F(DoubleSubmitTest, AKeyLetGoWithoutItsPressHereOpensAndSettlesNothing) {
     code->clear();
     QTest::keyClick(code, Qt::Key_Plus, Qt::KeypadModifier);
     ASSERT_TRUE(pay->isVisible());
-    pay->Edit2->clear();
-    TypeText(pay->Edit2, "10");
-    QTest::keyRelease(pay->Edit2, Qt::Key_Return);
+    pay->tenderedField->clear();
+    TypeText(pay->tenderedField, "10");
+    QTest::keyRelease(pay->tenderedField, Qt::Key_Return);
     EXPECT_EQ(Count("maintick"), 0);
-    QTest::keyClick(pay->Edit2, Qt::Key_Return);
+    QTest::keyClick(pay->tenderedField, Qt::Key_Return);
     EXPECT_EQ(Count("maintick"), 1);
 }
 

@@ -122,13 +122,13 @@ public:
     using StationWindowTest::folder;
     using StationWindowTest::Form;
 
-    QLineEdit* Code() { return Form().Edit1; }
+    QLineEdit* Code() { return Form().codeField; }
     PaymentWindow* Payment() { return Form().Payment(); }
     void Scan(const QString& text) { TypeAndEnter(Code(), text); }
-    int Lines() { return Form().ListView1->topLevelItemCount(); }
+    int Lines() { return Form().lineList->topLevelItemCount(); }
     QStringList Row(int i) {
         QStringList texts;
-        if (QTreeWidgetItem* item = Form().ListView1->topLevelItem(i)) {
+        if (QTreeWidgetItem* item = Form().lineList->topLevelItem(i)) {
             for (int c = 0; c < 7; ++c)
                 texts << item->text(c);
         }
@@ -153,7 +153,7 @@ public:
     // The popup menu's item by its number key, then each window it opens.
     void Menu(char item, const char* window = nullptr, ModalScript::Action inWindow = nullptr) {
         ModalScript script;
-        script.Then("PopupMenu1", [item](QWidget* menu) { QTest::keyClick(menu, item); });
+        script.Then("commandMenu", [item](QWidget* menu) { QTest::keyClick(menu, item); });
         if (window != nullptr)
             script.Then(window, std::move(inWindow));
         QTest::keyClick(Code(), '.');
@@ -162,7 +162,7 @@ public:
     void Pay() {
         QTest::keyClick(Code(), Qt::Key_Plus, Qt::KeypadModifier);
         ASSERT_TRUE(Payment()->isVisible());
-        TypeAndEnter(Payment()->Edit2, "5000");
+        TypeAndEnter(Payment()->tenderedField, "5000");
     }
     void Hold() { Menu('7'); }
     // Recalls the newest held ticket with Enter in the held-ticket window.
@@ -193,7 +193,7 @@ public:
     void DeleteLine(const char* number) {
         ModalScript script;
         script.Then("DeleteLineDialog", [number](QWidget* w) {
-            TypeAndEnter(test::Child<QLineEdit>(w, "Edit1"), number);
+            TypeAndEnter(test::Child<QLineEdit>(w, "lineNumberField"), number);
         });
         QTest::keyClick(Code(), Qt::Key_Minus, Qt::KeypadModifier);
     }
@@ -279,7 +279,7 @@ public:
     }
 
 private:
-    sqlite3* SalesHandle() { return Form().Databases().sales.Handle(); }
+    sqlite3* SalesHandle() { return TheStation().Databases().sales.Handle(); }
 
     // A window no step expects (a goods search after an empty Enter, say) fails
     // the test and is closed instead of hanging it.
@@ -313,7 +313,7 @@ bool ExpectOutcome(CashierFault& t, const Before& before, const Outcome& expecte
         EXPECT_EQ(t.ScreenRows(), before.rows);
     }
     EXPECT_EQ(
-        t.Form().Label12->text().toStdString(),
+        t.Form().ticketNumberLabel->text().toStdString(),
         data::FormatTicketNumber(before.number.prefix, before.number.counter + expected.number));
     return whole;
 }
@@ -327,8 +327,8 @@ TEST_P(CashierFault, OneErrorBoxAndEveryTicketWholeOrNotStored) {
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(ToldTexts(), std::vector<std::string>{});
 
-    const Before before{StoredNow(), SalesDump(), Form().Ticket(), ScreenRows()};
-    ASSERT_EQ(Form().Label12->text().toStdString(), before.number.Text());
+    const Before before{StoredNow(), SalesDump(), TheStation().Ticket(), ScreenRows()};
+    ASSERT_EQ(Form().ticketNumberLabel->text().toStdString(), before.number.Text());
     std::optional<VanishingQueue> queue;
     if (c.fault == Fault::kGoneBefore) {
         UnplugPrinter();
@@ -431,8 +431,9 @@ const BurstCase kCases[] = {
      [](CashierFault& t) { t.ShortTicket(); },
      [](CashierFault& t) {
          ModalScript script;
-         script.Then("LineInputDialog",
-                     [](QWidget* w) { TypeAndEnter(test::Child<QLineEdit>(w, "Edit1"), "3"); });
+         script.Then("LineInputDialog", [](QWidget* w) {
+             TypeAndEnter(test::Child<QLineEdit>(w, "valueField"), "3");
+         });
          QTest::keyClick(t.Code(), Qt::Key_F2);
          t.Scan("100005");
      },
@@ -441,7 +442,7 @@ const BurstCase kCases[] = {
      [](CashierFault& t) {
          EXPECT_EQ(t.Row(3)[1], "100005");
          EXPECT_EQ(t.Row(3)[5], "3");
-         EXPECT_EQ(t.Form().Edit2->text(), "1");
+         EXPECT_EQ(t.Form().pendingQuantityField->text(), "1");
          EXPECT_EQ(t.Code()->text(), "");
      },
      [](CashierFault& t) { t.Scan("100006"); },
@@ -459,7 +460,7 @@ const BurstCase kCases[] = {
          EXPECT_EQ(t.Row(0)[1], "100001");
          EXPECT_EQ(t.Row(1)[0], "2");
          EXPECT_EQ(t.Row(1)[1], "100003");
-         EXPECT_EQ(t.Form().Panel4->text(), "￥7.50");
+         EXPECT_EQ(t.Form().totalDisplay->text(), "￥7.50");
      },
      [](CashierFault& t) {
          t.DeleteLine("1");
@@ -475,7 +476,7 @@ const BurstCase kCases[] = {
      {{}, 3, 0},
      // Still open, so Enter settles the same ticket once the printer is back.
      [](CashierFault& t) { EXPECT_TRUE(t.Payment()->isVisible()); },
-     [](CashierFault& t) { TypeAndEnter(t.Payment()->Edit2, "5000"); },
+     [](CashierFault& t) { TypeAndEnter(t.Payment()->tenderedField, "5000"); },
      {{1, 3, 0, 0, 1}, 0, 1}},
 
     {"SettlementInInstantMode",
@@ -485,7 +486,7 @@ const BurstCase kCases[] = {
      [](CashierFault& t) { t.Pay(); },
      {{}, 3, 0},
      [](CashierFault& t) { EXPECT_TRUE(t.Payment()->isVisible()); },
-     [](CashierFault& t) { TypeAndEnter(t.Payment()->Edit2, "5000"); },
+     [](CashierFault& t) { TypeAndEnter(t.Payment()->tenderedField, "5000"); },
      {{1, 3, 0, 0, 1}, 0, 1}},
 
     // The hold is stored before its print: the held ticket is whole, and the
@@ -513,7 +514,7 @@ const BurstCase kCases[] = {
      [](CashierFault& t) {
          EXPECT_FALSE(t.Form().Desk()->Ticket().RecalledFromHold);
          EXPECT_TRUE(t.Form().Desk()->Ticket().TicketTotal.IsZero());
-         EXPECT_EQ(t.Form().Panel4->text(), "￥0.00");
+         EXPECT_EQ(t.Form().totalDisplay->text(), "￥0.00");
      },
      [](CashierFault& t) {
          t.Recall();
@@ -542,7 +543,7 @@ const BurstCase kCases[] = {
      [](CashierFault& t) { t.ShortTicket(); },
      [](CashierFault& t) { t.ClearAll(); },
      {{}, 0, 0},
-     [](CashierFault& t) { EXPECT_EQ(t.Form().Panel4->text(), "￥0.00"); },
+     [](CashierFault& t) { EXPECT_EQ(t.Form().totalDisplay->text(), "￥0.00"); },
      [](CashierFault& t) {
          t.ClearAll();
          EXPECT_EQ(t.folder.PrinterBytes(),
@@ -557,7 +558,7 @@ const BurstCase kCases[] = {
      [](CashierFault& t) { t.Pay(); },
      {{}, kLongTicket, 0},
      [](CashierFault& t) { EXPECT_TRUE(t.Payment()->isVisible()); },
-     [](CashierFault& t) { TypeAndEnter(t.Payment()->Edit2, "5000"); },
+     [](CashierFault& t) { TypeAndEnter(t.Payment()->tenderedField, "5000"); },
      {{1, kLongTicket, 0, 0, 1}, 0, 1}},
 
     {"LongRecall",
@@ -601,7 +602,7 @@ const BurstCase kSalesFileCases[] = {
      [](CashierFault& t) { t.Pay(); },
      {{}, 3, 0},
      [](CashierFault& t) { EXPECT_TRUE(t.Payment()->isVisible()); },
-     [](CashierFault& t) { TypeAndEnter(t.Payment()->Edit2, "5000"); },
+     [](CashierFault& t) { TypeAndEnter(t.Payment()->tenderedField, "5000"); },
      {{1, 3, 0, 0, 1}, 0, 1},
      "保存失败!"},
 
@@ -612,7 +613,7 @@ const BurstCase kSalesFileCases[] = {
      [](CashierFault& t) { t.Pay(); },
      {{}, kLongTicket, 0},
      [](CashierFault& t) { EXPECT_TRUE(t.Payment()->isVisible()); },
-     [](CashierFault& t) { TypeAndEnter(t.Payment()->Edit2, "5000"); },
+     [](CashierFault& t) { TypeAndEnter(t.Payment()->tenderedField, "5000"); },
      {{1, kLongTicket, 0, 0, 1}, 0, 1},
      "保存失败!"},
 

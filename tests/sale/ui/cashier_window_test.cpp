@@ -29,24 +29,24 @@ protected:
         SetSetting("PrinterSetup", "printstyle", "结算打印");
         ASSERT_TRUE(CashierLogsIn());
         Form().show();
-        code = Form().Edit1;
+        code = Form().codeField;
     }
     void Scan(const QString& text) { TypeAndEnter(code, text); }
     QStringList Row(int i) {
         QStringList texts;
-        QTreeWidgetItem* item = Form().ListView1->topLevelItem(i);
+        QTreeWidgetItem* item = Form().lineList->topLevelItem(i);
         if (item == nullptr)
             return texts;
         for (int c = 0; c < 7; ++c)
             texts << item->text(c);
         return texts;
     }
-    int Rows() { return Form().ListView1->topLevelItemCount(); }
+    int Rows() { return Form().lineList->topLevelItemCount(); }
     // Answers the input window that the key opens by typing the text and Enter.
     void Answer(const char* dialog, const QString& typed, std::function<void()> open) {
         ModalScript script;
         script.Then(dialog, [typed](QWidget* w) {
-            TypeAndEnter(test::Child<QLineEdit>(w, "Edit1"), typed);
+            TypeAndEnter(test::Child<QLineEdit>(w, "valueField"), typed);
         });
         open();
     }
@@ -58,21 +58,21 @@ TEST_F(CashierWindowTest, TheWindowHasItsColumnsPanelsAndHelp) {
     CashierWindow& f = Form();
     QStringList titles;
     QList<int> widths;
-    for (int c = 0; c < f.ListView1->columnCount(); ++c) {
-        titles << f.ListView1->headerItem()->text(c);
-        widths << f.ListView1->columnWidth(c);
+    for (int c = 0; c < f.lineList->columnCount(); ++c) {
+        titles << f.lineList->headerItem()->text(c);
+        widths << f.lineList->columnWidth(c);
     }
     EXPECT_EQ(titles,
               (QStringList{"序号", "商品编码", "品名规格", "单位", "单价", "数量", "金额"}));
     EXPECT_EQ(widths, (QList<int>{30, 110, 180, 40, 95, 60, 100}));
-    EXPECT_EQ(f.Panel4->text(), "￥0.00");
-    EXPECT_EQ(f.Edit2->text(), "1");
-    EXPECT_EQ(f.Panel8->text(), "100");
-    EXPECT_EQ(f.Label3->text(), "恒远超市POS收款系统");
-    EXPECT_EQ(f.StatusPanel1->text(),
+    EXPECT_EQ(f.totalDisplay->text(), "￥0.00");
+    EXPECT_EQ(f.pendingQuantityField->text(), "1");
+    EXPECT_EQ(f.discountDisplay->text(), "100");
+    EXPECT_EQ(f.shopTitle->text(), "恒远超市POS收款系统");
+    EXPECT_EQ(f.keyHelpPanel->text(),
               "\"888\" 开钱箱      \"ESC\"     清空内容     \"-\"删条目       \"+\"收银   "
               "\"TAB\"光标回到编码输入框");
-    EXPECT_FALSE(f.Panel3->isVisible());
+    EXPECT_FALSE(f.goodsNameDisplay->isVisible());
 }
 
 TEST_F(CashierWindowTest, ScanningAddsLinesAndTheTotal) {
@@ -82,30 +82,30 @@ TEST_F(CashierWindowTest, ScanningAddsLinesAndTheTotal) {
     ASSERT_EQ(Rows(), 2);
     EXPECT_EQ(Row(0), (QStringList{"1", "100001", "可口可乐 小装", "瓶", "￥2.50", "1", "2.50"}));
     EXPECT_EQ(Row(1), (QStringList{"2", "100002", "可口可乐 中装", "瓶", "￥3.75", "3", "11.25"}));
-    EXPECT_EQ(Form().Panel4->text(), "￥13.75");
+    EXPECT_EQ(Form().totalDisplay->text(), "￥13.75");
     EXPECT_EQ(code->text(), "");
-    EXPECT_EQ(Form().Edit2->text(), "1");
+    EXPECT_EQ(Form().pendingQuantityField->text(), "1");
 }
 
 TEST_F(CashierWindowTest, AnUnknownCodeIsSelectedAndTheNextScanReplacesIt) {
     Scan("100001");
     Scan("nosuch");
-    EXPECT_EQ(Form().Panel4->text(), "");
+    EXPECT_EQ(Form().totalDisplay->text(), "");
     EXPECT_EQ(code->selectedText(), "nosuch");
     TypeAndEnter(code, "100001");
     EXPECT_EQ(Rows(), 2);
-    EXPECT_EQ(Form().Panel4->text(), "￥5.00");
+    EXPECT_EQ(Form().totalDisplay->text(), "￥5.00");
 }
 
 TEST_F(CashierWindowTest, FunctionKeysSetQuantityDiscountAndPrice) {
     Answer("LineInputDialog", "2.5", [&] { QTest::keyClick(code, Qt::Key_F2); });
-    EXPECT_EQ(Form().Edit2->text(), "2.5");
+    EXPECT_EQ(Form().pendingQuantityField->text(), "2.5");
     Answer("LineInputDialog", "80", [&] { QTest::keyClick(code, Qt::Key_F5); });
-    EXPECT_EQ(Form().Panel8->text(), "80");
+    EXPECT_EQ(Form().discountDisplay->text(), "80");
     Scan("100001");
     EXPECT_EQ(Row(0), (QStringList{"1", "100001", "可口可乐 小装", "瓶", "￥2.00", "2.5", "5.00"}));
     Answer("LineInputDialog", "8.8", [&] { QTest::keyClick(code, Qt::Key_F9); });
-    EXPECT_EQ(Form().Panel7->text(), "￥8.80");
+    EXPECT_EQ(Form().pendingPriceDisplay->text(), "￥8.80");
     Scan("100001");
     EXPECT_EQ(Row(1)[4], "￥8.80");
 }
@@ -125,8 +125,8 @@ TEST_F(CashierWindowTest, NumbersTooLargeForTheStationTakeTheDialogsDefault) {
         SCOPED_TRACE(c.typed);
         Answer("LineInputDialog", c.typed, [&] { QTest::keyClick(code, c.key); });
     }
-    EXPECT_EQ(Form().Edit2->text(), "1");
-    EXPECT_EQ(Form().Panel8->text(), "100");
+    EXPECT_EQ(Form().pendingQuantityField->text(), "1");
+    EXPECT_EQ(Form().discountDisplay->text(), "100");
     Scan("100001");
     EXPECT_EQ(Row(0), (QStringList{"1", "100001", "可口可乐 小装", "瓶", "￥2.50", "1", "2.50"}));
     EXPECT_TRUE(boxes.Shown().empty()) << BoxTexts().front();
@@ -136,26 +136,26 @@ TEST_F(CashierWindowTest, TheInputWindowRefusesTheCloseButtonAndEscChangesNothin
     ModalScript script;
     script.Then("LineInputDialog", [](QWidget* w) {
         EXPECT_EQ(w->windowTitle(), "输入数量");
-        EXPECT_EQ(test::Child<QLabel>(w, "Label1")->text(), "数量:");
-        EXPECT_EQ(test::Child<QLineEdit>(w, "Edit1")->toolTip(), "按ENTER输入");
+        EXPECT_EQ(test::Child<QLabel>(w, "questionLabel")->text(), "数量:");
+        EXPECT_EQ(test::Child<QLineEdit>(w, "valueField")->toolTip(), "按ENTER输入");
         w->close();
         EXPECT_TRUE(w->isVisible());
-        QTest::keyClick(test::Child<QLineEdit>(w, "Edit1"), '7');
-        QTest::keyClick(test::Child<QLineEdit>(w, "Edit1"), Qt::Key_Escape);
+        QTest::keyClick(test::Child<QLineEdit>(w, "valueField"), '7');
+        QTest::keyClick(test::Child<QLineEdit>(w, "valueField"), Qt::Key_Escape);
     });
     QTest::keyClick(code, Qt::Key_F2);
-    EXPECT_EQ(Form().Edit2->text(), "1");
+    EXPECT_EQ(Form().pendingQuantityField->text(), "1");
 }
 
 TEST_F(CashierWindowTest, TheMenuOpensOnAPointInAnEmptyCodeField) {
     ModalScript script;
-    script.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '1'); })
+    script.Then("commandMenu", [](QWidget* menu) { QTest::keyClick(menu, '1'); })
         .Then("LineInputDialog", [](QWidget* w) {
             EXPECT_EQ(w->windowTitle(), "输入数量");
-            TypeAndEnter(test::Child<QLineEdit>(w, "Edit1"), "4");
+            TypeAndEnter(test::Child<QLineEdit>(w, "valueField"), "4");
         });
     QTest::keyClick(code, '.');
-    EXPECT_EQ(Form().Edit2->text(), "4");
+    EXPECT_EQ(Form().pendingQuantityField->text(), "4");
     EXPECT_EQ(code->text(), "");  // the point does not stay behind
     // With text in the field the point is a decimal point.
     TypeText(code, "1.5");
@@ -164,13 +164,13 @@ TEST_F(CashierWindowTest, TheMenuOpensOnAPointInAnEmptyCodeField) {
 
 TEST_F(CashierWindowTest, TheMenuHasEveryItemInOrder) {
     QStringList captions;
-    for (QAction* a : Form().PopupMenu1->actions())
+    for (QAction* a : Form().commandMenu->actions())
         captions << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(captions, (QStringList{"&0.退出程序", "-", "&1.数量", "&2.折扣", "&3.会员",
                                      "&4.销售人员", "&5.单价", "&6.系统锁定", "&7.挂单",
                                      "&8.读挂单", "&9.显示已有的单据", "&.退出"}));
     ModalScript script;
-    script.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '3'); });
+    script.Then("commandMenu", [](QWidget* menu) { QTest::keyClick(menu, '3'); });
     QTest::keyClick(code, '.');
     EXPECT_EQ(code->text(), "");
     EXPECT_EQ(Rows(), 0);
@@ -180,15 +180,15 @@ TEST_F(CashierWindowTest, KeypadMinusDeletesTheSelectedLine) {
     for (const char* c : {"100001", "100002", "100003", "100004"})
         Scan(c);
     QTest::keyClick(code, Qt::Key_Down);  // the list takes the focus, line 1 selected
-    QTest::keyClick(Form().ListView1, Qt::Key_Down);
+    QTest::keyClick(Form().lineList, Qt::Key_Down);
     ModalScript script;
     script.Then("DeleteLineDialog", [](QWidget* w) {
         EXPECT_EQ(w->windowTitle(), "输入删除序号");
-        auto* edit = test::Child<QLineEdit>(w, "Edit1");
+        auto* edit = test::Child<QLineEdit>(w, "lineNumberField");
         EXPECT_EQ(edit->text(), "2");
         QTest::keyClick(edit, Qt::Key_Enter);
     });
-    QTest::keyClick(Form().ListView1, Qt::Key_Minus, Qt::KeypadModifier);
+    QTest::keyClick(Form().lineList, Qt::Key_Minus, Qt::KeypadModifier);
     ASSERT_EQ(Rows(), 3);
     EXPECT_EQ(Row(1)[0], "2");
     EXPECT_EQ(Row(1)[1], "100003");
@@ -208,7 +208,7 @@ TEST_F(CashierWindowTest, EscAsksAndYesClearsTheTicket) {
     boxes.QueueAnswer(BoxAnswer::Yes);
     QTest::keyClick(code, Qt::Key_Escape);
     EXPECT_EQ(Rows(), 0);
-    EXPECT_EQ(Form().Panel4->text(), "￥0.00");
+    EXPECT_EQ(Form().totalDisplay->text(), "￥0.00");
     ASSERT_EQ(boxes.Shown().size(), 2u);
     EXPECT_EQ(boxes.Shown()[1].caption, "清空");
     EXPECT_EQ(boxes.Shown()[1].text, "是否清空?");
@@ -234,7 +234,7 @@ TEST_F(CashierWindowTest, ZeroAsksToLeaveAndNoKeepsEverything) {
 TEST_F(CashierWindowTest, EnterOnAnEmptyFieldSearchesAndAddsTheChosenGoods) {
     ModalScript script;
     script.Then("GoodsQueryWindow", [](QWidget* w) {
-        auto* box = test::Child<QLineEdit>(w, "Edit1");
+        auto* box = test::Child<QLineEdit>(w, "searchField");
         TypeAndEnter(box, "牛奶");             // lists, the first id in the box
         QTest::keyClick(box, Qt::Key_Return);  // takes it
     });
@@ -245,15 +245,15 @@ TEST_F(CashierWindowTest, EnterOnAnEmptyFieldSearchesAndAddsTheChosenGoods) {
 
 TEST_F(CashierWindowTest, AnUnpluggedPrinterShowsTheErrorAndKeepsTheLine) {
     // Instant mode on a printer that cannot be written: the error box, the line stays.
-    form.reset();
+    station.reset();
     SetSetting("PrinterSetup", "printstyle", "即时打印");
     std::filesystem::remove(folder.File("lpt1"));
     std::filesystem::create_directory(folder.File("lpt1"));
     ASSERT_TRUE(CashierLogsIn());
     Form().show();
-    TypeAndEnter(Form().Edit1, "100001");
-    EXPECT_EQ(Form().ListView1->topLevelItemCount(), 1);
-    EXPECT_EQ(Form().Panel4->text(), "￥2.50");
+    TypeAndEnter(Form().codeField, "100001");
+    EXPECT_EQ(Form().lineList->topLevelItemCount(), 1);
+    EXPECT_EQ(Form().totalDisplay->text(), "￥2.50");
     ASSERT_GE(boxes.Shown().size(), 2u);  // the login header, then the line
     EXPECT_EQ(boxes.Shown().back().caption, "错误");
 }
@@ -279,7 +279,7 @@ TEST_P(InstantPrinting, EveryCommandPrintsItsBytesInOrder) {
     SetSetting("style", "codestyle", "总价");
     ASSERT_TRUE(CashierLogsIn());
     Form().show();
-    QLineEdit* code = Form().Edit1;
+    QLineEdit* code = Form().codeField;
     const std::string header = PrintHeader(width, "恒远超市", "人民路88号", "0571-88886666");
 
     TypeAndEnter(code, "6909876000074");  // an extra barcode of 100007, 可口可乐 原味
@@ -287,8 +287,9 @@ TEST_P(InstantPrinting, EveryCommandPrintsItsBytesInOrder) {
     TypeAndEnter(code, "9900001012345");  // a price label of 猪肉: 12.34 at discount 100
     TypeAndEnter(code, "888");
     ModalScript script;
-    script.Then("DeleteLineDialog",
-                [](QWidget* w) { TypeAndEnter(test::Child<QLineEdit>(w, "Edit1"), "1"); });
+    script.Then("DeleteLineDialog", [](QWidget* w) {
+        TypeAndEnter(test::Child<QLineEdit>(w, "lineNumberField"), "1");
+    });
     QTest::keyClick(code, Qt::Key_Minus, Qt::KeypadModifier);
     boxes.QueueAnswer(BoxAnswer::Yes);
     QTest::keyClick(code, Qt::Key_Escape);
@@ -299,8 +300,8 @@ TEST_P(InstantPrinting, EveryCommandPrintsItsBytesInOrder) {
         std::string("\x1b\x70\x00\x3c\xff", 5) + DeletionNote("可口可乐 原味", "1") +
         std::string(6, '\n') + "\x1b@" + header;
     EXPECT_EQ(folder.PrinterBytes(), expected);
-    EXPECT_EQ(Form().ListView1->topLevelItemCount(), 0);
-    EXPECT_EQ(Form().Panel4->text(), "￥0.00");
+    EXPECT_EQ(Form().lineList->topLevelItemCount(), 0);
+    EXPECT_EQ(Form().totalDisplay->text(), "￥0.00");
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, InstantPrinting, ::testing::Values("32", "40"));

@@ -32,28 +32,28 @@ protected:
         return window.exec();
     }
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(window.Edit1, static_cast<Qt::Key>(key), modifiers);
+        QTest::keyClick(window.searchField, static_cast<Qt::Key>(key), modifiers);
     }
-    void Type(const QString& text) { test::TypeText(window.Edit1, text); }
+    void Type(const QString& text) { test::TypeText(window.searchField, text); }
     QString Cell(int row, int column) const {
-        const QTableWidgetItem* item = window.DBGrid1->item(row, column);
+        const QTableWidgetItem* item = window.goodsList->item(row, column);
         return item != nullptr ? item->text() : QString("<none>");
     }
     // The rows the list shows as selected.
     std::vector<int> SelectedRows() const {
         std::vector<int> rows;
-        for (const QModelIndex& index : window.DBGrid1->selectionModel()->selectedRows())
+        for (const QModelIndex& index : window.goodsList->selectionModel()->selectedRows())
             rows.push_back(index.row());
         return rows;
     }
-    QString RowMark(int row) const { return window.DBGrid1->verticalHeaderItem(row)->text(); }
+    QString RowMark(int row) const { return window.goodsList->verticalHeaderItem(row)->text(); }
     // The current row as the list shows it: selected, marked, and the box holds its id.
     void ExpectCurrentRow(int row) const {
-        EXPECT_EQ(window.DBGrid1->currentRow(), row);
+        EXPECT_EQ(window.goodsList->currentRow(), row);
         EXPECT_EQ(SelectedRows(), std::vector<int>{row});
         EXPECT_EQ(RowMark(row), "▶");
-        EXPECT_EQ(window.Edit1->text(), Cell(row, 1));
-        EXPECT_EQ(window.Edit1->selectedText(), window.Edit1->text());
+        EXPECT_EQ(window.searchField->text(), Cell(row, 1));
+        EXPECT_EQ(window.searchField->selectedText(), window.searchField->text());
     }
 
     StationFolder folder{true};
@@ -66,13 +66,14 @@ TEST_F(GoodsQueryWindowTest, LooksAsDesigned) {
     EXPECT_EQ(window.size(), QSize(460, 365));
     EXPECT_EQ(window.font().pixelSize(), 16);
     EXPECT_EQ(window.font().families().value(0), "宋体");
-    ASSERT_EQ(test::Child<QLineEdit>(&window, "Edit1"), window.Edit1);
-    ASSERT_EQ(test::Child<QTableWidget>(&window, "DBGrid1"), window.DBGrid1);
-    EXPECT_EQ(window.Edit1->placeholderText(), "可输入商品条形码,商品名称,商品编码进行模糊查询!");
-    EXPECT_EQ(window.Edit1->toolTip(), "可输入商品条形码,商品名称,商品编码进行模糊查询!");
-    EXPECT_TRUE(window.Edit1->text().isEmpty());
+    ASSERT_EQ(test::Child<QLineEdit>(&window, "searchField"), window.searchField);
+    ASSERT_EQ(test::Child<QTableWidget>(&window, "goodsList"), window.goodsList);
+    EXPECT_EQ(window.searchField->placeholderText(),
+              "可输入商品条形码,商品名称,商品编码进行模糊查询!");
+    EXPECT_EQ(window.searchField->toolTip(), "可输入商品条形码,商品名称,商品编码进行模糊查询!");
+    EXPECT_TRUE(window.searchField->text().isEmpty());
 
-    QTableWidget* grid = window.DBGrid1;
+    QTableWidget* grid = window.goodsList;
     const QStringList titles{"商品名称", "商品编码", "单价"};
     const int widths[] = {198, 101, 113};
     ASSERT_EQ(grid->columnCount(), 3);
@@ -88,16 +89,16 @@ TEST_F(GoodsQueryWindowTest, LooksAsDesigned) {
 
 TEST_F(GoodsQueryWindowTest, FirstEnterListsMatchesAndTheSecondTakesTheFirst) {
     int result = Run([&] {
-        EXPECT_EQ(QApplication::focusWidget(), window.Edit1);
+        EXPECT_EQ(QApplication::focusWidget(), window.searchField);
         Type("奶");
         Key(Qt::Key_Return);
-        ASSERT_EQ(window.DBGrid1->rowCount(), 18);
+        ASSERT_EQ(window.goodsList->rowCount(), 18);
         EXPECT_EQ(Cell(0, 0), "纯牛奶 小装");
         EXPECT_EQ(Cell(0, 1), "100064");
         EXPECT_EQ(Cell(0, 2), "￥3.20");
         EXPECT_EQ(Cell(17, 0), "酸奶 经典款");
         ExpectCurrentRow(0);
-        EXPECT_EQ(window.Edit1->text(), "100064");
+        EXPECT_EQ(window.searchField->text(), "100064");
         Key(Qt::Key_Return);
     });
     EXPECT_EQ(result, 6);
@@ -107,10 +108,10 @@ TEST_F(GoodsQueryWindowTest, FirstEnterListsMatchesAndTheSecondTakesTheFirst) {
 TEST_F(GoodsQueryWindowTest, KeypadEnterOnAnEmptyBoxListsTheFirstHundredGoods) {
     int result = Run([&] {
         Key(Qt::Key_Enter, Qt::KeypadModifier);
-        EXPECT_EQ(window.DBGrid1->rowCount(), 100);  // of 370
+        EXPECT_EQ(window.goodsList->rowCount(), 100);  // of 370
         EXPECT_EQ(Cell(99, 1), "100100");
         ExpectCurrentRow(0);
-        EXPECT_EQ(window.Edit1->text(), "100001");
+        EXPECT_EQ(window.searchField->text(), "100001");
         Key(Qt::Key_Enter, Qt::KeypadModifier);
     });
     EXPECT_EQ(result, 6);
@@ -125,7 +126,7 @@ TEST_F(GoodsQueryWindowTest, DownTwiceThenEnterTakesTheThirdRow) {
         Key(Qt::Key_Down);
         ExpectCurrentRow(2);
         EXPECT_EQ(RowMark(0), "");
-        EXPECT_EQ(window.Edit1->text(), "100066");
+        EXPECT_EQ(window.searchField->text(), "100066");
         Key(Qt::Key_Return);
     });
     EXPECT_EQ(result, 6);
@@ -136,7 +137,7 @@ TEST_F(GoodsQueryWindowTest, ArrowsStayAtTheFirstAndTheLastRow) {
     int result = Run([&] {
         Type("奶 小装");
         Key(Qt::Key_Return);
-        ASSERT_EQ(window.DBGrid1->rowCount(), 2);
+        ASSERT_EQ(window.goodsList->rowCount(), 2);
         Key(Qt::Key_Up);
         ExpectCurrentRow(0);
         Key(Qt::Key_Down);
@@ -159,9 +160,9 @@ TEST_F(GoodsQueryWindowTest, AnExtraBarcodeFindsItsGoods) {
     int result = Run([&] {
         Type(barcode);
         Key(Qt::Key_Return);
-        ASSERT_EQ(window.DBGrid1->rowCount(), 1);
+        ASSERT_EQ(window.goodsList->rowCount(), 1);
         ExpectCurrentRow(0);
-        EXPECT_EQ(window.Edit1->text(), "100007");
+        EXPECT_EQ(window.searchField->text(), "100007");
         Key(Qt::Key_Return);
     });
     EXPECT_EQ(result, 6);
@@ -172,13 +173,13 @@ TEST_F(GoodsQueryWindowTest, TypingOverTheShownIdSearchesAgain) {
     int result = Run([&] {
         Type("奶");
         Key(Qt::Key_Return);
-        ASSERT_EQ(window.Edit1->text(), "100064");
+        ASSERT_EQ(window.searchField->text(), "100064");
         Type("酸奶");  // replaces the selected id
-        EXPECT_EQ(window.Edit1->text(), "酸奶");
+        EXPECT_EQ(window.searchField->text(), "酸奶");
         Key(Qt::Key_Return);
-        EXPECT_EQ(window.DBGrid1->rowCount(), 9);
+        EXPECT_EQ(window.goodsList->rowCount(), 9);
         ExpectCurrentRow(0);
-        EXPECT_EQ(window.Edit1->text(), "100073");
+        EXPECT_EQ(window.searchField->text(), "100073");
         Key(Qt::Key_Return);
     });
     EXPECT_EQ(result, 6);
@@ -189,14 +190,14 @@ TEST_F(GoodsQueryWindowTest, ASearchWithoutMatchesEmptiesTheListAndKeepsTheText)
     int result = Run([&] {
         Type("奶");
         Key(Qt::Key_Return);
-        ASSERT_EQ(window.DBGrid1->rowCount(), 18);
-        window.Edit1->clear();
+        ASSERT_EQ(window.goodsList->rowCount(), 18);
+        window.searchField->clear();
         Type("无此商品");
         Key(Qt::Key_Return);
-        EXPECT_EQ(window.DBGrid1->rowCount(), 0);
-        EXPECT_EQ(window.Edit1->text(), "无此商品");
+        EXPECT_EQ(window.goodsList->rowCount(), 0);
+        EXPECT_EQ(window.searchField->text(), "无此商品");
         Key(Qt::Key_Down);
-        EXPECT_EQ(window.Edit1->text(), "无此商品");
+        EXPECT_EQ(window.searchField->text(), "无此商品");
         Key(Qt::Key_Return);  // searches again; nothing to take
         EXPECT_TRUE(window.isVisible());
         Key(Qt::Key_Escape);
@@ -220,7 +221,7 @@ TEST_P(GoodsQueryWindowClosingTest, LeavingWithoutEnterChoosesNothing) {
     int result = Run([&] {
         Type("奶");
         Key(Qt::Key_Return);
-        ASSERT_EQ(window.DBGrid1->rowCount(), 18);
+        ASSERT_EQ(window.goodsList->rowCount(), 18);
         GetParam().close(window);
     });
     EXPECT_NE(result, 6);
@@ -231,7 +232,8 @@ TEST_P(GoodsQueryWindowClosingTest, LeavingWithoutEnterChoosesNothing) {
 INSTANTIATE_TEST_SUITE_P(Ways, GoodsQueryWindowClosingTest,
                          ::testing::Values(ClosingCase{"Escape",
                                                        [](GoodsQueryWindow& w) {
-                                                           QTest::keyClick(w.Edit1, Qt::Key_Escape);
+                                                           QTest::keyClick(w.searchField,
+                                                                           Qt::Key_Escape);
                                                            EXPECT_EQ(w.result(), 7);
                                                        }},
                                            ClosingCase{"CloseButton",
@@ -245,7 +247,7 @@ TEST_F(GoodsQueryWindowTest, ADatabaseErrorIsReportedAndTheWindowStaysOpenWithNo
     int result = Run([&] {
         Type("奶");
         Key(Qt::Key_Return);
-        ASSERT_EQ(window.DBGrid1->rowCount(), 18);
+        ASSERT_EQ(window.goodsList->rowCount(), 18);
         data::Query drop(folder.Goods());
         drop.SetSql("drop table GoodsIDList");
         drop.Exec();
@@ -255,8 +257,8 @@ TEST_F(GoodsQueryWindowTest, ADatabaseErrorIsReportedAndTheWindowStaysOpenWithNo
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(boxes.Shown()[0].caption, "错误");
         EXPECT_TRUE(window.isVisible());
-        EXPECT_EQ(window.DBGrid1->rowCount(), 0);
-        EXPECT_EQ(window.Edit1->text(), "酸奶");
+        EXPECT_EQ(window.goodsList->rowCount(), 0);
+        EXPECT_EQ(window.searchField->text(), "酸奶");
         Key(Qt::Key_Escape);
     });
     app->SetMessageBoxes(nullptr);
@@ -268,11 +270,11 @@ TEST_F(GoodsQueryWindowTest, AClickedRowIsShownInTheBoxAndTakenByEnter) {
     int result = Run([&] {
         Type("奶");
         Key(Qt::Key_Return);
-        QRect row3 = window.DBGrid1->visualItemRect(window.DBGrid1->item(3, 0));
-        QTest::mouseClick(window.DBGrid1->viewport(), Qt::LeftButton, {}, row3.center());
+        QRect row3 = window.goodsList->visualItemRect(window.goodsList->item(3, 0));
+        QTest::mouseClick(window.goodsList->viewport(), Qt::LeftButton, {}, row3.center());
         ExpectCurrentRow(3);
-        EXPECT_EQ(window.Edit1->text(), "100067");
-        EXPECT_EQ(QApplication::focusWidget(), window.Edit1);
+        EXPECT_EQ(window.searchField->text(), "100067");
+        EXPECT_EQ(QApplication::focusWidget(), window.searchField);
         Key(Qt::Key_Return);
     });
     EXPECT_EQ(result, 6);

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <stdexcept>
 
 #include "access/ui/login_window.h"
 #include "data/ini_file.h"
@@ -17,7 +18,7 @@ StationWindowTest::StationWindowTest(bool demo) : folder(demo) {
 }
 
 StationWindowTest::~StationWindowTest() {
-    form.reset();
+    station.reset();
     if (auto* app = qobject_cast<StationApplication*>(QCoreApplication::instance())) {
         app->SetMessageBoxes(nullptr);
     }
@@ -35,10 +36,17 @@ StationEnvironment StationWindowTest::Environment() {
     return env;
 }
 
+Station& StationWindowTest::TheStation() {
+    if (!station)
+        station = std::make_unique<Station>(Environment());
+    return *station;
+}
+
 CashierWindow& StationWindowTest::Form() {
-    if (!form)
-        form = std::make_unique<CashierWindow>(Environment());
-    return *form;
+    CashierWindow* window = TheStation().Window();
+    if (window == nullptr)
+        throw std::logic_error("no cashier window: the start-up ended before the ticket number");
+    return *window;
 }
 
 void StationWindowTest::SetSetting(const char* section, const char* key, const char* value) {
@@ -55,7 +63,7 @@ std::vector<std::string> StationWindowTest::BoxTexts() const {
 bool StationWindowTest::CashierLogsIn() {
     ModalScript script;
     script.Then("LoginWindow", LogIn("收银员", "1111"));
-    return Form().FormCreate();
+    return TheStation().StartUp();
 }
 
 int StationWindowTest::Count(const std::string& table) {

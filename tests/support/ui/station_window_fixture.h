@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/station_environment.h"
+#include "app/ui/station.h"
+#include "platform/station_environment.h"
 #include "sale/ui/cashier_window.h"
 #include "support/scripted_message_boxes.h"
 #include "support/station_folder_fixture.h"
@@ -16,7 +17,7 @@
 namespace pos::test {
 
 // A station folder, scripted boxes, its own instance lock and a fixed clock,
-// and the cashier window made from them.
+// and the station made from them, with its cashier window.
 class StationWindowTest : public ::testing::Test {
 protected:
     // Errors escaping a handler reach the standard error box, here the scripted one.
@@ -24,6 +25,8 @@ protected:
     ~StationWindowTest() override;
 
     StationEnvironment Environment();
+    Station& TheStation();
+    // The station's cashier window; there once the start-up loaded the ticket number.
     CashierWindow& Form();
     void SetSetting(const char* section, const char* key, const char* value);
     std::vector<std::string> BoxTexts() const;
@@ -36,7 +39,7 @@ protected:
     TempDir lockDir;
     std::vector<std::string> printers{"lp0"};
     DateTime now = DateTime::FromCivil(2026, 3, 31, 10, 0, 0);
-    std::unique_ptr<CashierWindow> form;
+    std::unique_ptr<Station> station;
 };
 
 // A modal step that logs in as the role with the password, by typing.

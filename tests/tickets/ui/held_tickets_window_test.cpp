@@ -94,7 +94,7 @@ protected:
     }
     void Key(Qt::Key key) { QTest::keyClick(window->numberField, key); }
     Drawn Now() const {
-        Drawn d{desk.Screen().ticketNumber, desk.Screen().Panel4, {}};
+        Drawn d{desk.Screen().ticketNumber, desk.Screen().totalDisplay, {}};
         for (const auto& line : desk.Ticket().Lines())
             d.goods.push_back(line.goodsId);
         return d;

@@ -26,18 +26,18 @@ protected:
         SetSetting("PrinterSetup", "printstyle", "结算打印");
         ASSERT_TRUE(CashierLogsIn());
         Form().show();
-        code = Form().Edit1;
+        code = Form().codeField;
     }
     void Menu(char item) {
         ModalScript script;
-        script.Then("PopupMenu1", [item](QWidget* menu) { QTest::keyClick(menu, item); });
+        script.Then("commandMenu", [item](QWidget* menu) { QTest::keyClick(menu, item); });
         QTest::keyClick(code, '.');
     }
     void Pay(const QString& tendered) {
         QTest::keyClick(code, Qt::Key_Plus, Qt::KeypadModifier);
         PaymentWindow* pay = Form().Payment();
-        pay->Edit2->clear();
-        TypeAndEnter(pay->Edit2, tendered);
+        pay->tenderedField->clear();
+        TypeAndEnter(pay->tenderedField, tendered);
     }
     std::vector<std::string> Stored() {
         data::Query q(folder.Sales());
@@ -55,8 +55,8 @@ TEST_F(HoldAndRecallTest, AHeldTicketIsSettledUnderItsNumberLeavingAGap) {
     TypeAndEnter(code, "100001");
     TypeAndEnter(code, "100002");
     Menu('7');  // hold ticket 1
-    EXPECT_EQ(Form().ListView1->topLevelItemCount(), 0);
-    EXPECT_EQ(Form().Label12->text(), "0000000000002");
+    EXPECT_EQ(Form().lineList->topLevelItemCount(), 0);
+    EXPECT_EQ(Form().ticketNumberLabel->text(), "0000000000002");
     EXPECT_EQ(Count("tempMtick"), 1);
     EXPECT_EQ(Count("temptick"), 2);
 
@@ -65,16 +65,16 @@ TEST_F(HoldAndRecallTest, AHeldTicketIsSettledUnderItsNumberLeavingAGap) {
     EXPECT_EQ(Stored(), std::vector<std::string>{"0000000000002"});
 
     ModalScript script;
-    script.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '8'); })
+    script.Then("commandMenu", [](QWidget* menu) { QTest::keyClick(menu, '8'); })
         .Then("HeldTicketsWindow", [](QWidget* w) {
             auto* box = test::Child<QLineEdit>(w, "numberField");
             EXPECT_EQ(box->text(), "0000000000001");  // the newest held ticket
             QTest::keyClick(box, Qt::Key_Return);
         });
     QTest::keyClick(code, '.');
-    EXPECT_EQ(Form().ListView1->topLevelItemCount(), 2);
-    EXPECT_EQ(Form().Label12->text(), "0000000000001");
-    EXPECT_EQ(Form().Panel4->text(), "￥6.25");
+    EXPECT_EQ(Form().lineList->topLevelItemCount(), 2);
+    EXPECT_EQ(Form().ticketNumberLabel->text(), "0000000000001");
+    EXPECT_EQ(Form().totalDisplay->text(), "￥6.25");
 
     Pay("20");
     EXPECT_EQ(Stored(), (std::vector<std::string>{"0000000000002", "0000000000001"}));
@@ -82,7 +82,7 @@ TEST_F(HoldAndRecallTest, AHeldTicketIsSettledUnderItsNumberLeavingAGap) {
     EXPECT_EQ(Count("temptick"), 0);
     EXPECT_EQ(Count("tick"), 3);
     // Number 3 was reserved while ticket 1 was recalled and is never used.
-    EXPECT_EQ(Form().Label12->text(), "0000000000004");
+    EXPECT_EQ(Form().ticketNumberLabel->text(), "0000000000004");
     EXPECT_EQ(data::LoadNextTicketNumber(folder.Sales())->Text(), "0000000000004");
 }
 
@@ -90,16 +90,16 @@ TEST_F(HoldAndRecallTest, AClearedRecalledTicketStaysHeldAndLendsNoNumberToTheNe
     TypeAndEnter(code, "100001");
     Menu('7');  // ticket 1 held; 2 is the new ticket
     ModalScript recall;
-    recall.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '8'); })
+    recall.Then("commandMenu", [](QWidget* menu) { QTest::keyClick(menu, '8'); })
         .Then("HeldTicketsWindow", [](QWidget* w) {
             QTest::keyClick(test::Child<QLineEdit>(w, "numberField"), Qt::Key_Return);
         });
     QTest::keyClick(code, '.');
-    ASSERT_EQ(Form().Label12->text(), "0000000000001");
+    ASSERT_EQ(Form().ticketNumberLabel->text(), "0000000000001");
 
     boxes.QueueAnswer(BoxAnswer::Yes);
     QTest::keyClick(code, Qt::Key_Escape);  // clear-all
-    EXPECT_EQ(Form().Label12->text(), "0000000000002");
+    EXPECT_EQ(Form().ticketNumberLabel->text(), "0000000000002");
     EXPECT_EQ(Count("tempMtick"), 1);  // still held
 
     TypeAndEnter(code, "100002");
@@ -107,20 +107,20 @@ TEST_F(HoldAndRecallTest, AClearedRecalledTicketStaysHeldAndLendsNoNumberToTheNe
     EXPECT_EQ(Stored(), std::vector<std::string>{"0000000000002"});
 
     ModalScript again;
-    again.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '8'); })
+    again.Then("commandMenu", [](QWidget* menu) { QTest::keyClick(menu, '8'); })
         .Then("HeldTicketsWindow", [](QWidget* w) {
             auto* box = test::Child<QLineEdit>(w, "numberField");
             EXPECT_EQ(box->text(), "0000000000001");
             QTest::keyClick(box, Qt::Key_Return);
         });
     QTest::keyClick(code, '.');
-    ASSERT_EQ(Form().Label12->text(), "0000000000001");
+    ASSERT_EQ(Form().ticketNumberLabel->text(), "0000000000001");
     Pay("20");
     EXPECT_EQ(Stored(), (std::vector<std::string>{"0000000000002", "0000000000001"}));
     EXPECT_EQ(Count("tempMtick"), 0);
     for (const Box& box : boxes.Shown())
         EXPECT_NE(box.text, "保存失败!");
-    EXPECT_EQ(Form().ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(Form().lineList->topLevelItemCount(), 0);
 }
 
 }  // namespace
@@ -136,7 +136,7 @@ TEST_F(HoldAndRecallTest, TheBrowserOpensOnlyWithAnEmptyTicketAndReprintsTheNewe
     Pay("10");
     std::string before = folder.PrinterBytes();
     ModalScript script;
-    script.Then("PopupMenu1", [](QWidget* menu) { QTest::keyClick(menu, '9'); })
+    script.Then("commandMenu", [](QWidget* menu) { QTest::keyClick(menu, '9'); })
         .Then("TicketBrowserWindow", [](QWidget* w) {
             auto* box = test::Child<QLineEdit>(w, "numberField");
             EXPECT_EQ(box->text(), "0000000000001");
@@ -144,7 +144,8 @@ TEST_F(HoldAndRecallTest, TheBrowserOpensOnlyWithAnEmptyTicketAndReprintsTheNewe
         });
     QTest::keyClick(code, '.');
     EXPECT_GT(folder.PrinterBytes().size(), before.size());
-    EXPECT_EQ(Form().Label12->text(), "0000000000002");  // nothing of the new ticket changed
+    EXPECT_EQ(Form().ticketNumberLabel->text(),
+              "0000000000002");  // nothing of the new ticket changed
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+#include "app/ui/station.h"
+
+#include "access/ui/login_window.h"
+#include "app/sales_purge.h"
+#include "app/startup_texts.h"
+#include "app/ui/login_loop.h"
+#include "backoffice/ui/console_window.h"
+#include "data/database_error.h"
+#include "data/database_failure_text.h"
+#include "data/ini_file.h"
+#include "platform/failure_text.h"
+#include "platform/message_boxes.h"
+#include "platform/ui/window_lookup.h"
+#include "sale/ui/cashier_window.h"
+
+namespace pos {
+
+Station::Station(StationEnvironment environment) : env_(std::move(environment)) {}
+
+Station::~Station() = default;
+
+bool Station::EndProgram(int exitCode) {
+    exitCode_ = exitCode;
+    return false;
+}
+
+bool Station::StartUp() {
+    // A second copy ends before it shows anything, splash included.
+    instanceLock_ = InstanceLock::TryAcquire(env_.instanceLockFile);
+    if (!instanceLock_)
+        return EndProgram(0);
+
+    if (env_.showSplash)
+        env_.showSplash();
+
+    if (PrinterCheckSaysQuit())
+        return EndProgram(0);
+    if (!OpenDatabases())
+        return EndProgram(1);
+
+    IniFile ini(FindSettingsFile(env_.programDir));
+    settings_ = LoadStationSettings(ini);
+
+    if (!LoadTicketNumber())
+        return EndProgram(1);
+
+    window_ = std::make_unique<CashierWindow>(env_, databases_, settings_, ticket_,
+                                              [this] { ShutDown(); });
+    if (!LoginLoopEndsWithCashier())
+        return EndProgram(0);
+
+    ReadDisplaySettings(IniFile(FindSettingsFile(env_.programDir)), settings_);
+    window_->StartSelling();
+    return true;
+}
+
+bool Station::PrinterCheckSaysQuit() {
+    if (!env_.installedPrinters || !env_.installedPrinters().empty())
+        return false;
+    BoxAnswer answer =
+        env_.boxes->Show({"警告", kNoPrinterQuestion, BoxIcon::Warning, BoxButtons::YesNo});
+    return answer == BoxAnswer::Yes;
+}
+
+bool Station::OpenDatabases() {
+    try {
+        data::OpenStationDatabases(databases_, env_.workDir);
+        return true;
+    } catch (const data::DatabaseError& e) {
+        env_.boxes->Error("错误", "连接数据库错误!");
+        env_.boxes->Error("错误", e.what());  // which file, and why
+        return false;
+    }
+}
+
+bool Station::LoadTicketNumber() {
+    std::optional<data::TicketNumber> next;
+    try {
+        next = data::LoadNextTicketNumber(databases_.sales);
+    } catch (const data::DatabaseError&) {
+        next.reset();
+    }
+    if (!next) {
+        env_.boxes->Error("错误", "初始化票号出错,程序即将退出!");
+        return false;
+    }
+    ticket_ = *next;
+    return true;
+}
+
+bool Station::LoginLoopEndsWithCashier() {
+    // Both are the cashier window's children, as every window of the station.
+    login_ = std::make_unique<LoginWindow>(databases_.sales, *env_.boxes, window_.get());
+    console_ = std::make_unique<ConsoleWindow>(databases_, settings_, env_.programDir, *env_.boxes,
+                                               window_.get());
+    LoginLoopEnd end = LoginLoop(
+        *login_, *console_,
+        [this] { console_->FillConsoleFromSettings(IniFile(FindSettingsFile(env_.programDir))); },
+        [this] {
+            if (QWidget* w = FindTopLevelWindowByTitle(window_->windowTitle()))
+                w->activateWindow();
+        });
+    // Neither window is needed again in this run, whichever way the loop ended.
+    console_.reset();
+    login_.reset();
+    return end == LoginLoopEnd::Cashier;
+}
+
+void Station::ShutDown() {
+    instanceLock_.reset();
+    try {
+        PurgeOldSales(databases_.sales, ReadKeepDays(IniFile(FindSettingsFile(env_.programDir))),
+                      env_.now());
+    } catch (const std::exception& e) {
+        // The purge is one transaction: on a failure every ticket stays whole.
+        env_.boxes->Error("错误", MessageWithReason("过期的销售数据这次没有删除，所有单据保持原样，"
+                                                    "下次退出时再删除。",
+                                                    e.what()));
+    }
+    try {
+        // A copy to restore by hand should the sales file ever be damaged.
+        data::BackUpDatabase(databases_.sales, env_.workDir / data::kSalesCopyFileName);
+    } catch (const std::exception& e) {
+        env_.boxes->Error("错误", e.what());
+    }
+}
+
+}  // namespace pos
