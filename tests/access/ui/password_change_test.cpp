@@ -135,7 +135,7 @@ TEST_F(PasswordChangeTest, AnEmptyNewPasswordIsAcceptedWhenConfirmedEmpty) {
 
 struct RefusedCase {
     const char* name;
-    bool administrator;  // BitBtn1, else BitBtn2
+    bool administrator;  // the administrator's password button, else the cashier's
     int loginRows;       // rows left in the login table
     const char* old;
     const char* message;
