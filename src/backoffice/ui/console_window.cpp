@@ -1,5 +1,7 @@
 #include "backoffice/ui/console_window.h"
 
+#include "backoffice/ui/console_button.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -38,14 +40,6 @@ QString VerticalCaption(std::initializer_list<const char*> characters) {
         caption += QString::fromUtf8(c);
     }
     return caption;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    // Enter in an edit must not press a console button.
-    b->setAutoDefault(false);
-    return b;
 }
 
 // A page filling its tab; the page brings its own margins.
@@ -107,8 +101,8 @@ void ConsoleWindow::BuildFrame(StationSettings& settings, const std::filesystem:
     QPalette red = f1HintLabel->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     f1HintLabel->setPalette(red);
-    backToLoginButton = NewButton(this, "backToLoginButton", "返回登陆界面(&R)");
-    exitButton = NewButton(this, "exitButton", "退出(&X)");
+    backToLoginButton = NewConsoleButton(this, "backToLoginButton", "返回登陆界面(&R)");
+    exitButton = NewConsoleButton(this, "exitButton", "退出(&X)");
     // Made after the frame's buttons: Tab goes from these to the settings and
     // days controls, in the order it always has.
     settingsPage = new SettingsPage(databases_.sales, settings, programDir, boxes_, settingsTab);

@@ -1,5 +1,7 @@
 #include "backoffice/ui/goods_page.h"
 
+#include "backoffice/ui/console_button.h"
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,14 +33,6 @@ QLineEdit* NewEdit(QWidget* parent, const char* name, const char* text = "") {
     auto* edit = new QLineEdit(QString::fromUtf8(text), parent);
     edit->setObjectName(name);
     return edit;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(name);
-    // Enter in a field of the console must not press a button of the page.
-    button->setAutoDefault(false);
-    return button;
 }
 
 bool IsEnter(int key) {
@@ -94,13 +88,15 @@ GoodsPage::GoodsPage(data::StationDatabases& databases, MessageBoxes& boxes, QWi
         ++row;
     }
 
-    addButton = NewButton(this, "addButton", "增加(&A)");
-    changeButton = NewButton(this, "changeButton", "修改(&E)");
-    deleteButton = NewButton(this, "deleteButton", "删除(&D)");
-    previousButton = NewButton(this, "previousButton", "上一条记录(&P)");
-    nextButton = NewButton(this, "nextButton", "下一条记录(&N)");
-    startInitialisationButton = NewButton(this, "startInitialisationButton", "商品初始化(&I)");
-    finishInitialisationButton = NewButton(this, "finishInitialisationButton", "初始化完成(&F)");
+    addButton = NewConsoleButton(this, "addButton", "增加(&A)");
+    changeButton = NewConsoleButton(this, "changeButton", "修改(&E)");
+    deleteButton = NewConsoleButton(this, "deleteButton", "删除(&D)");
+    previousButton = NewConsoleButton(this, "previousButton", "上一条记录(&P)");
+    nextButton = NewConsoleButton(this, "nextButton", "下一条记录(&N)");
+    startInitialisationButton =
+        NewConsoleButton(this, "startInitialisationButton", "商品初始化(&I)");
+    finishInitialisationButton =
+        NewConsoleButton(this, "finishInitialisationButton", "初始化完成(&F)");
     changeButton->setEnabled(false);
     deleteButton->setEnabled(false);
     finishInitialisationButton->setEnabled(false);

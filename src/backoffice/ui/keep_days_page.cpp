@@ -1,5 +1,7 @@
 #include "backoffice/ui/keep_days_page.h"
 
+#include "backoffice/ui/console_button.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,10 +29,7 @@ KeepDaysPage::KeepDaysPage(std::filesystem::path programDir, MessageBoxes& boxes
     keepDaysField->setObjectName("keepDaysField");
     daysOfDataLabel = new QLabel("天内数据", this);
     daysOfDataLabel->setObjectName("daysOfDataLabel");
-    saveKeepDaysButton = new QPushButton("保存", this);
-    saveKeepDaysButton->setObjectName("saveKeepDaysButton");
-    // Enter in an edit must not press a console button.
-    saveKeepDaysButton->setAutoDefault(false);
+    saveKeepDaysButton = NewConsoleButton(this, "saveKeepDaysButton", "保存");
 
     auto* line = new QHBoxLayout;
     line->addWidget(keepLabel);

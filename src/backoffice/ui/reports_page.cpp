@@ -1,5 +1,7 @@
 #include "backoffice/ui/reports_page.h"
 
+#include "backoffice/ui/console_button.h"
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -48,14 +50,6 @@ QLineEdit* NewResult(QWidget* parent, const char* name) {
     edit->setObjectName(name);
     edit->setReadOnly(true);
     return edit;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(name);
-    // Enter in a field of the console must not press a button of the page.
-    button->setAutoDefault(false);
-    return button;
 }
 
 // A date picker that carries a time of day the user never sees.
@@ -144,7 +138,7 @@ ReportsPage::ReportsPage(data::StationDatabases& databases, MessageBoxes& boxes,
     daySalesField = NewResult(this, "daySalesField");
     dayQuantityField = NewResult(this, "dayQuantityField");
     dayProfitField = NewResult(this, "dayProfitField");
-    dailyReportButton = NewButton(this, "dailyReportButton", "日结(&D)");
+    dailyReportButton = NewConsoleButton(this, "dailyReportButton", "日结(&D)");
     auto* daily = new QVBoxLayout;
     daily->addLayout(Row(this, {"日期:", dayPicker, dailyReportButton}));
     daily->addLayout(Row(this, {"销售额:", daySalesField, "元", "数量:", dayQuantityField,
@@ -161,7 +155,7 @@ ReportsPage::ReportsPage(data::StationDatabases& databases, MessageBoxes& boxes,
     monthSalesField = NewResult(this, "monthSalesField");
     monthQuantityField = NewResult(this, "monthQuantityField");
     monthProfitField = NewResult(this, "monthProfitField");
-    monthlyReportButton = NewButton(this, "monthlyReportButton", "月结(&M)");
+    monthlyReportButton = NewConsoleButton(this, "monthlyReportButton", "月结(&M)");
     auto* monthly = new QVBoxLayout;
     monthly->addLayout(Row(this, {yearField, "年", monthCombo, monthlyReportButton}));
     monthly->addLayout(Row(this, {"销售额:", monthSalesField, "元", "数量:", monthQuantityField,
@@ -177,7 +171,7 @@ ReportsPage::ReportsPage(data::StationDatabases& databases, MessageBoxes& boxes,
     goodsSalesField = NewResult(this, "goodsSalesField");
     goodsProfitField = NewResult(this, "goodsProfitField");
     goodsQuantityField = NewResult(this, "goodsQuantityField");
-    goodsReportButton = NewButton(this, "goodsReportButton", "查询(&F)");
+    goodsReportButton = NewConsoleButton(this, "goodsReportButton", "查询(&F)");
     auto* goods = new QVBoxLayout;
     goods->addLayout(Row(this, {"编码:", goodsCodeField, "商品名:", goodsNameField}));
     goods->addLayout(Row(this, {"日期:", goodsFromPicker, "至", goodsToPicker, goodsReportButton}));
@@ -187,7 +181,7 @@ ReportsPage::ReportsPage(data::StationDatabases& databases, MessageBoxes& boxes,
     // Deletion.
     deleteFromPicker = NewPicker(this, "deleteFromPicker", 0);
     deleteToPicker = NewPicker(this, "deleteToPicker", kLastSecondOfDay);
-    deleteSpanButton = NewButton(this, "deleteSpanButton", "确定删除");
+    deleteSpanButton = NewConsoleButton(this, "deleteSpanButton", "确定删除");
     auto* deletion = new QVBoxLayout;
     deletion->addLayout(Row(
         this, {"删除此时间段销售数据:", deleteFromPicker, "至", deleteToPicker, deleteSpanButton}));

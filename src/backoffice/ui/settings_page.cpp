@@ -1,5 +1,7 @@
 #include "backoffice/ui/settings_page.h"
 
+#include "backoffice/ui/console_button.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
@@ -39,14 +41,6 @@ QString Q(std::string_view s) {
 
 std::string S(const QString& s) {
     return s.toStdString();
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    // Enter in an edit must not press a console button.
-    b->setAutoDefault(false);
-    return b;
 }
 
 QRadioButton* NewRadio(QWidget* parent, const char* name, const char* caption) {
@@ -170,9 +164,9 @@ SettingsPage::SettingsPage(data::Connection& sales, StationSettings& settings,
     tenderMayFallShortRadio = NewRadio(this, "tenderMayFallShortRadio", "可小于实收金额");
     payGroup_ = RadioPanel(this, grid, row++, {tenderMustCoverRadio, tenderMayFallShortRadio});
 
-    adminPasswordButton = NewButton(this, "adminPasswordButton", "更改系统管理员密码(&M)");
-    cashierPasswordButton = NewButton(this, "cashierPasswordButton", "更改收银员密码(&N)");
-    saveSettingsButton = NewButton(this, "saveSettingsButton", "保存设置(&S)");
+    adminPasswordButton = NewConsoleButton(this, "adminPasswordButton", "更改系统管理员密码(&M)");
+    cashierPasswordButton = NewConsoleButton(this, "cashierPasswordButton", "更改收银员密码(&N)");
+    saveSettingsButton = NewConsoleButton(this, "saveSettingsButton", "保存设置(&S)");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(adminPasswordButton);
     buttons->addWidget(cashierPasswordButton);
