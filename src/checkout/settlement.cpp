@@ -22,7 +22,7 @@ void PrintReceipt(const StationSettings& settings, const std::filesystem::path& 
                   const std::string& settledAt) {
     const CurrentTicket& ticket = desk.Ticket();
     PrinterDevice port;
-    port.Open("lpt1", workDir);
+    port.Open(PrinterName(settings), workDir);
     if (settings.PrintMode == kPrintAtSettlement) {
         port.Write(PrintHeader(settings.PrinterWidth, settings.CompanyName, settings.CompanyAddress,
                                settings.CompanyTel));
@@ -41,7 +41,7 @@ void PrintReceipt(const StationSettings& settings, const std::filesystem::path& 
 // After the receipt: the paper fed and cut, the next header, the drawer.
 void PrintAfterReceipt(const StationSettings& settings, const std::filesystem::path& workDir) {
     PrinterDevice port;
-    port.Open("lpt1", workDir);
+    port.Open(PrinterName(settings), workDir);
     if (settings.AutoCutPaper)
         FeedAndReset(port, 6);
     if (PrintsInstantly(settings)) {

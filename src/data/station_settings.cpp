@@ -16,7 +16,26 @@ StationSettings LoadStationSettings(const IniFile& ini) {
     s.CompanyAddress = ReadSetting(ini, setup_key::kCompanyAddress);
     s.CompanyTel = ReadSetting(ini, setup_key::kCompanyTel);
     s.ScaleLabelFormat = ReadSetting(ini, setup_key::kScaleLabelFormat);
+    ReadDeviceSettings(ini, s);
     return s;
+}
+
+void ReadDeviceSettings(const IniFile& ini, StationSettings& settings) {
+    settings.PrinterDevice = ReadSetting(ini, setup_key::kPrinterDevice);
+    for (std::size_t i = 0; i < settings.DisplayDevices.size(); ++i) {
+        settings.DisplayDevices[i] = ReadSetting(ini, setup_key::kDisplayDevices[i]);
+    }
+}
+
+std::filesystem::path DisplayDeviceFromSettings(const StationSettings& s, int port,
+                                                const std::filesystem::path& workDir) {
+    if (port < 1 || port > static_cast<int>(s.DisplayDevices.size()))
+        return {};
+    const std::string& named = s.DisplayDevices[static_cast<std::size_t>(port - 1)];
+    if (named.empty())
+        return {};
+    std::filesystem::path path(named);
+    return path.is_absolute() ? path : workDir / path;
 }
 
 void ReadDisplaySettings(const IniFile& ini, StationSettings& settings) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +28,11 @@ inline constexpr Key kDisplayBaud{"ClientLED", "Baud"};
 inline constexpr Key kDrawerInUse{"MoneyBox", "Use"};
 inline constexpr Key kTenderMayFallShort{"INALL", "Pay"};
 inline constexpr Key kKeepDays{"Day", "days"};
+// The devices of this till, optional: the printer (receipts and drawer) and the
+// serial port of each customer-display port. Absent means the defaults.
+inline constexpr Key kPrinterDevice{"Devices", "LPT1"};
+inline constexpr Key kDisplayDevices[] = {
+    {"Devices", "Com1"}, {"Devices", "Com2"}, {"Devices", "Com3"}, {"Devices", "Com4"}};
 }  // namespace setup_key
 
 // Values the station writes and tests for; compared exactly.
@@ -59,10 +66,27 @@ struct StationSettings {
     bool DisplayInUse = false;
     int DisplayPort = 0;
     int DisplayBaud = 0;
+    // From the devices section; empty for the default device.
+    std::string PrinterDevice;
+    std::array<std::string, 4> DisplayDevices;
 };
 
 // The start-up reading: everything but the customer display and the days to keep.
 StationSettings LoadStationSettings(const IniFile& ini);
+
+// The devices section, read at start-up and again at each cashier login.
+void ReadDeviceSettings(const IniFile& ini, StationSettings& settings);
+
+// What the printer and the drawer are opened on: the device the settings name,
+// otherwise "lpt1" (the entry of that name in the station folder, else /dev/lp0).
+inline std::string_view PrinterName(const StationSettings& s) {
+    return s.PrinterDevice.empty() ? std::string_view("lpt1") : std::string_view(s.PrinterDevice);
+}
+
+// The serial device of customer-display port n (1 to 4): the one the settings
+// name, relative to workDir when not absolute; otherwise empty, for the default.
+std::filesystem::path DisplayDeviceFromSettings(const StationSettings& s, int port,
+                                                const std::filesystem::path& workDir);
 
 // The customer display, read at each cashier login. A port other than the ones
 // the console writes, or a missing or unusable baud rate, leaves the display off

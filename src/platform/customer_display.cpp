@@ -37,7 +37,9 @@ std::string SystemReason(int error) {
         case ENOENT:
         case ENODEV:
         case ENXIO:
-            advice = "没有这个串口。请检查后台设置中的顾客显示屏端口";
+            advice =
+                "没有这个串口。请接好顾客显示屏，检查后台设置中的顾客显示屏端口和 setup.ini 的 "
+                "[Devices] 节";
             break;
         case EACCES:
         case EPERM:

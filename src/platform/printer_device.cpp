@@ -58,7 +58,8 @@ void IgnoreBrokenPipes() {
 std::filesystem::path ResolvePrinterDevice(std::string_view name,
                                            const std::filesystem::path& workDir) {
     if (!IsLpt1(name)) {
-        return std::filesystem::path(name);
+        std::filesystem::path path(name);
+        return path.is_absolute() ? path : workDir / path;
     }
     std::error_code ec;
     std::filesystem::path exact = workDir / "lpt1";
@@ -76,6 +77,21 @@ std::filesystem::path ResolvePrinterDevice(std::string_view name,
         return *std::min_element(matches.begin(), matches.end());
     }
     return "/dev/lp0";
+}
+
+PrinterReadiness CheckPrinterDevice(const std::filesystem::path& device) {
+    // Links are followed: a dangling one is a missing printer.
+    if (::access(device.c_str(), F_OK) != 0) {
+        // A folder on the way this user may not enter hides a printer that is there.
+        return errno == EACCES ? PrinterReadiness::NotWritable : PrinterReadiness::Missing;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(device, ec))
+        return PrinterReadiness::NotWritable;
+    // The effective ids decide, as they will for the open.
+    if (::faccessat(AT_FDCWD, device.c_str(), W_OK, AT_EACCESS) != 0)
+        return PrinterReadiness::NotWritable;
+    return PrinterReadiness::Ready;
 }
 
 PrinterDevice::~PrinterDevice() {
@@ -98,18 +114,20 @@ PrinterDevice& PrinterDevice::operator=(PrinterDevice&& other) noexcept {
     return *this;
 }
 
-void PrinterDevice::Fail(std::string_view what, int error) const {
-    // A link names the device it leads to: "lpt1" alone does not say which
-    // printer to look at.
-    std::string device = path_.string();
+std::string DescribePrinterDevice(const std::filesystem::path& device) {
+    std::string text = device.string();
     std::error_code ec;
-    if (std::filesystem::is_symlink(path_, ec)) {
-        std::filesystem::path target = std::filesystem::read_symlink(path_, ec);
+    if (std::filesystem::is_symlink(device, ec)) {
+        std::filesystem::path target = std::filesystem::read_symlink(device, ec);
         if (!ec)
-            device += " → " + target.string();
+            text += " → " + target.string();
     }
-    throw PrinterError(std::string(what) + "（" + device + "）：" + PrinterFailureReason(error) +
-                       DetailLine(std::strerror(error)));
+    return text;
+}
+
+void PrinterDevice::Fail(std::string_view what, int error) const {
+    throw PrinterError(std::string(what) + "（" + DescribePrinterDevice(path_) + "）：" +
+                       PrinterFailureReason(error) + DetailLine(std::strerror(error)));
 }
 
 void PrinterDevice::RequireOpen() const {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace pos {
@@ -16,9 +17,24 @@ public:
 // The device behind a printer name. "lpt1" in any letter case is the entry of
 // that name (any case) in workDir when there is one (a link to the printer
 // device, a FIFO of a raw print queue, or a plain file collecting the bytes),
-// otherwise /dev/lp0. Any other name is a path taken as given.
+// otherwise /dev/lp0. Any other name is the device's path, taken relative to
+// workDir when it is not absolute.
 std::filesystem::path ResolvePrinterDevice(std::string_view name,
                                            const std::filesystem::path& workDir);
+
+// The device as the shop must look for it: a link together with where it
+// leads, because "lpt1" alone does not say which printer that is.
+std::string DescribePrinterDevice(const std::filesystem::path& device);
+
+enum class PrinterReadiness {
+    Ready,        // there, and this user may write to it
+    Missing,      // nothing there, or a link that leads nowhere
+    NotWritable,  // there, but this user may not write to it (or it is a folder)
+};
+
+// Whether receipts could be written to the device now, without opening it: an
+// open would reach the printer itself.
+PrinterReadiness CheckPrinterDevice(const std::filesystem::path& device);
 
 // The printer as a write-only byte stream, opened for one printing burst.
 // Writes go straight to the device; nothing is buffered in the program.

@@ -16,7 +16,8 @@ std::string PrinterFailureReason(int error) {
             return "找不到打印机设备，打印机可能没有接上或没有开机。请接好数据线、打开打印机电源；"
                    "如"
                    "果打印机接在别的端口，请在本站点的文件夹中把 lpt1 建成指向它的链接（例如 ln -s "
-                   "/dev/usb/lp0 lpt1），然后再试。";
+                   "/dev/usb/lp0 lpt1），或在 setup.ini 的 [Devices] 节中写上 "
+                   "LPT1=/dev/usb/lp0，然后再试。";
         case EPIPE:
             return "打印中途与打印机的连接断开了（打印队列已停止接收）。请检查打印机的电源、数据线"
                    "和打"

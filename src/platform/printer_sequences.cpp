@@ -22,9 +22,9 @@ void FeedAndReset(PrinterDevice& port, int lineFeeds) {
     port.Flush();
 }
 
-void SendDrawerKick(const std::filesystem::path& workDir) {
+void SendDrawerKick(std::string_view printerName, const std::filesystem::path& workDir) {
     PrinterDevice drawer;
-    drawer.Open("LPT1", workDir);
+    drawer.Open(printerName, workDir);
     drawer.Write(kDrawerKick);
     drawer.Flush();
     // Closed explicitly so a failing close is reported; after a failed write the

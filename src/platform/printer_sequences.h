@@ -16,8 +16,9 @@ std::string_view DrawerKickBytes();
 // caller has opened; a PrinterError escapes.
 void FeedAndReset(PrinterDevice& port, int lineFeeds = 6);
 
-// Opens the drawer through a channel of its own on "LPT1" in workDir, opened
-// and closed here; a PrinterError escapes.
-void SendDrawerKick(const std::filesystem::path& workDir);
+// Opens the drawer, which hangs on the receipt printer, through a channel of
+// its own on the printer (a name as PrinterDevice::Open takes it, "LPT1" for the
+// station folder's), opened and closed here; a PrinterError escapes.
+void SendDrawerKick(std::string_view printerName, const std::filesystem::path& workDir);
 
 }  // namespace pos

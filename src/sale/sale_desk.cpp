@@ -30,7 +30,7 @@ void SaleDesk::ResolveGoodsCode(SaleDeskWindows& windows) {
             // On a failure the code stays in the field, selected: Enter tries
             // the drawer again, and the next scan replaces the code.
             screen_.codeSelected = true;
-            SendDrawerKick(workDir_);
+            SendDrawerKick(PrinterName(settings_), workDir_);
             screen_.codeField.clear();
             screen_.codeSelected = false;
             return;
@@ -149,7 +149,7 @@ void SaleDesk::AddLine(const data::Query& goods, const std::optional<std::string
     if (PrintsInstantly(settings_)) {
         try {
             PrinterDevice port;
-            port.Open("lpt1", workDir_);
+            port.Open(PrinterName(settings_), workDir_);
             PrintLinesAwaitingPaper(port);
             port.Close();
         } catch (const PrinterError&) {
@@ -241,7 +241,7 @@ bool SaleDesk::DeleteLineByNumber(const std::string& numberText) {
         if (PrintsInstantly(settings_)) {
             try {
                 PrinterDevice channel;
-                channel.Open("lpt1", workDir_);
+                channel.Open(PrinterName(settings_), workDir_);
                 // The line's own printing comes first: a note must never
                 // take off the paper a line the paper does not show yet.
                 PrintLinesAwaitingPaper(channel);
@@ -278,7 +278,7 @@ void SaleDesk::ClearAll(const std::string& newTicketNumber) {
     // must not take that number, or it would be stored twice.
     screen_.ticketNumber = newTicketNumber;
     PrinterDevice port;
-    port.Open("lpt1", workDir_);
+    port.Open(PrinterName(settings_), workDir_);
     if (settings_.AutoCutPaper)
         FeedAndReset(port, 6);
     if (PrintsInstantly(settings_)) {

@@ -208,7 +208,7 @@ void TicketBrowser::Reprint(const StationSettings& settings,
                             const std::filesystem::path& workDir) const {
     const Receipt receipt = ComposeReceipt(settings);
     PrinterDevice port;
-    port.Open("lpt1", workDir);
+    port.Open(PrinterName(settings), workDir);
     if (settings.AutoCutPaper)
         FeedAndReset(port, kFeedLines);
     WritePiece(port, receipt.header);

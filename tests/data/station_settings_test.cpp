@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -139,6 +140,47 @@ TEST(StationSettings, LoginReadsTheCustomerDisplay) {
         EXPECT_EQ(s.DisplayInUse, c.inUse) << c.file;
         EXPECT_EQ(s.DisplayPort, c.port) << c.file;
         EXPECT_EQ(s.DisplayBaud, c.baud) << c.file;
+    }
+}
+
+// The till's devices: the printer by name as the printer opens it, each
+// display port's device as a path; absent, the defaults stand.
+TEST(StationSettings, TheDevicesSectionNamesThePrinterAndEachDisplayPort) {
+    const std::filesystem::path station = "/srv/station";
+    struct Case {
+        const char* file;
+        const char* printer;
+        std::array<const char*, 4> ports;  // "" for the default device
+    } cases[] = {
+        {kConsoleSample, "lpt1", {"", "", "", ""}},
+        {"[Devices]\nLPT1=/dev/usb/lp0\nCom1=/dev/ttyUSB0\nCom4=/dev/ttyACM0\n",
+         "/dev/usb/lp0",
+         {"/dev/ttyUSB0", "", "", "/dev/ttyACM0"}},
+        {"[devices]\nlpt1 = /dev/usb/lp1 \ncom2=/dev/ttyUSB1\n",
+         "/dev/usb/lp1",
+         {"", "/dev/ttyUSB1", "", ""}},
+        {"[Devices]\nLPT1=\nCom3=serial/display\n",
+         "lpt1",
+         {"", "", "/srv/station/serial/display", ""}},
+        {"[Devices]\nCom5=/dev/ttyUSB5\nLPT2=/dev/usb/lp2\n[Other]\nLPT1=/dev/lp9\n",
+         "lpt1",
+         {"", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SettingsFile file(c.file);
+        StationSettings s = LoadStationSettings(file.Ini());
+        EXPECT_EQ(PrinterName(s), c.printer);
+        for (int port = 1; port <= 4; ++port)
+            EXPECT_EQ(DisplayDeviceFromSettings(s, port, station),
+                      std::filesystem::path(c.ports[static_cast<std::size_t>(port - 1)]))
+                << "Com" << port;
+        EXPECT_EQ(DisplayDeviceFromSettings(s, 5, station), std::filesystem::path());
+        // Read again at the login: a section removed since start-up is gone.
+        SettingsFile empty("");
+        ReadDeviceSettings(empty.Ini(), s);
+        EXPECT_EQ(PrinterName(s), "lpt1");
+        EXPECT_EQ(DisplayDeviceFromSettings(s, 1, station), std::filesystem::path());
     }
 }
 

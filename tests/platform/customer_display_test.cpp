@@ -18,90 +18,18 @@
 #include <string>
 #include <utility>
 
+#include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 
 namespace pos {
 namespace {
 
+using test::Fd;
+using test::PseudoTerminal;
+
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using namespace std::chrono_literals;
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { Reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
-    void Reset() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
-// A pseudo-terminal standing in for the serial port: the display writes to the
-// slave device, the test reads what arrives on the master side.
-class PseudoTerminal {
-public:
-    PseudoTerminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
-        if (master_.Get() < 0 || ::grantpt(master_.Get()) != 0 || ::unlockpt(master_.Get()) != 0) {
-            throw std::runtime_error("no pseudo-terminal");
-        }
-        const char* name = ::ptsname(master_.Get());
-        if (name == nullptr) {
-            throw std::runtime_error("no pseudo-terminal name");
-        }
-        slave_ = name;
-        // Left in its default cooked settings (termios calls on the master would
-        // change the slave's), so the test sees what the display itself sets.
-    }
-
-    const fs::path& SlavePath() const { return slave_; }
-
-    // What arrives within the timeout, stopping early once `expected` bytes are in.
-    std::string Read(std::size_t expected, std::chrono::milliseconds timeout = 2000ms) {
-        std::string received;
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (received.size() < expected) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                break;
-            }
-            pollfd p{master_.Get(), POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
-                break;
-            }
-            char buffer[256];
-            ssize_t n = ::read(master_.Get(), buffer, sizeof buffer);
-            if (n <= 0) {
-                break;
-            }
-            received.append(buffer, static_cast<std::size_t>(n));
-        }
-        return received;
-    }
-
-    // The slave's settings as the display left them.
-    termios SlaveSettings() const {
-        Fd slave(::open(slave_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
-        termios settings{};
-        EXPECT_GE(slave.Get(), 0);
-        EXPECT_EQ(::tcgetattr(slave.Get(), &settings), 0);
-        return settings;
-    }
-
-    void HangUp() { master_.Reset(); }
-
-private:
-    Fd master_;
-    fs::path slave_;
-};
 
 TEST(DisplayLine, EscQAThenTheCaptionInGbkThenCarriageReturn) {
     EXPECT_EQ(DisplayLine("￥12.50"),
@@ -208,9 +136,11 @@ TEST(CustomerDisplay, AMissingPortSaysWhichAndWhereToSetIt) {
     CustomerDisplay display([&](int) { return dir / "ttyS9"; });
     std::string error;
     EXPECT_FALSE(display.Send(10, 9600, "x", &error));
-    EXPECT_EQ(error, "客显端口打不开：" + (dir / "ttyS9").string() +
-                         "，没有这个串口。请检查后台设置中的顾客显示屏端口（详细信息：" +
-                         std::strerror(ENOENT) + "）");
+    EXPECT_EQ(error,
+              "客显端口打不开：" + (dir / "ttyS9").string() +
+                  "，没有这个串口。请接好顾客显示屏，检查后台设置中的顾客显示屏端口和 setup.ini 的 "
+                  "[Devices] 节（详细信息：" +
+                  std::strerror(ENOENT) + "）");
 }
 
 TEST(CustomerDisplay, AfterAFailedWriteTheNextLineOpensTheDeviceAfresh) {

@@ -62,7 +62,8 @@ TEST(ResolvePrinterDevice, Lpt1IsTheFileOfThatNameInTheWorkingDirectory) {
         {"Lpt1", withFile.Path(), withFile / "LPT1"},
         {"lpt1", empty.Path(), "/dev/lp0"},
         {"/dev/usb/lp0", withFile.Path(), "/dev/usb/lp0"},
-        {"lpt2", withFile.Path(), "lpt2"},
+        {"lpt2", withFile.Path(), withFile / "lpt2"},  // a device set relative to the folder
+        {"usb/lp0", withFile.Path(), withFile / "usb" / "lp0"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ResolvePrinterDevice(c.name, c.dir), c.expected) << c.name;

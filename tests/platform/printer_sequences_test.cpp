@@ -36,8 +36,8 @@ TEST(DrawerKick, AllFiveBytesIncludingTheZero) {
 
 TEST(DrawerKick, EachCommandIsAppendedThroughItsOwnChannel) {
     PrinterFile printer;
-    SendDrawerKick(printer.dir.Path());
-    SendDrawerKick(printer.dir.Path());
+    SendDrawerKick("LPT1", printer.dir.Path());
+    SendDrawerKick("LPT1", printer.dir.Path());
     EXPECT_EQ(printer.Bytes(), "OLD\n\x1B\x70\x00\x3C\xFF\x1B\x70\x00\x3C\xFF"s);
 }
 
@@ -45,12 +45,12 @@ TEST(DrawerKick, AMissingDeviceFailsAndCreatesNothing) {
     test::TempDir dir;
     // A link to a printer that is unplugged.
     fs::create_symlink(dir / "usb-lp0", dir / "lpt1");
-    EXPECT_THROW(SendDrawerKick(dir.Path()), PrinterError);
+    EXPECT_THROW(SendDrawerKick("LPT1", dir.Path()), PrinterError);
     EXPECT_FALSE(fs::exists(dir / "usb-lp0"));
 
     if (!fs::exists("/dev/lp0")) {
         test::TempDir empty;
-        EXPECT_THROW(SendDrawerKick(empty.Path()), PrinterError);
+        EXPECT_THROW(SendDrawerKick("LPT1", empty.Path()), PrinterError);
         EXPECT_TRUE(fs::is_empty(empty.Path()));
     }
 }

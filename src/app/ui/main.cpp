@@ -7,7 +7,6 @@
 #include "app/startup_texts.h"
 #include "app/ui/splash_window.h"
 #include "app/ui/station.h"
-#include "platform/ui/installed_printers.h"
 #include "platform/ui/qt_message_boxes.h"
 #include "platform/ui/station_application.h"
 #include "sale/ui/cashier_window.h"
@@ -28,7 +27,6 @@ int main(int argc, char** argv) {
     environment.boxes = &boxes;
     environment.workDir = QDir::currentPath().toStdString();
     environment.programDir = QCoreApplication::applicationDirPath().toStdString();
-    environment.installedPrinters = [] { return pos::InstalledPrinterNames(); };
     environment.terminate = [] { QCoreApplication::exit(1); };
     environment.showSplash = [] { pos::RunSplash(); };
 

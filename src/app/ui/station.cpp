@@ -1,8 +1,8 @@
 #include "app/ui/station.h"
 
 #include "access/ui/login_window.h"
+#include "app/printer_check.h"
 #include "app/sales_purge.h"
-#include "app/startup_texts.h"
 #include "app/ui/login_loop.h"
 #include "backoffice/ui/console_window.h"
 #include "data/database_error.h"
@@ -49,16 +49,21 @@ bool Station::StartUp() {
     if (!LoginLoopEndsWithCashier())
         return EndProgram(0);
 
-    ReadDisplaySettings(IniFile(FindSettingsFile(env_.programDir)), settings_);
+    const IniFile atLogin(FindSettingsFile(env_.programDir));
+    ReadDisplaySettings(atLogin, settings_);
+    ReadDeviceSettings(atLogin, settings_);
     window_->StartSelling();
     return true;
 }
 
 bool Station::PrinterCheckSaysQuit() {
-    if (!env_.installedPrinters || !env_.installedPrinters().empty())
+    // The settings are not loaded yet: only the device the receipts go to is read.
+    StationSettings devices;
+    ReadDeviceSettings(IniFile(FindSettingsFile(env_.programDir)), devices);
+    std::optional<std::string> question = NoPrinterQuestion(PrinterName(devices), env_.workDir);
+    if (!question)
         return false;
-    BoxAnswer answer =
-        env_.boxes->Show({"警告", kNoPrinterQuestion, BoxIcon::Warning, BoxButtons::YesNo});
+    BoxAnswer answer = env_.boxes->Show({"警告", *question, BoxIcon::Warning, BoxButtons::YesNo});
     return answer == BoxAnswer::Yes;
 }
 

@@ -32,7 +32,10 @@ CashierWindow::CashierWindow(const StationEnvironment& environment,
       settings_(settings),
       ticket_(ticket),
       shutDown_(std::move(shutDown)),
-      display_(env_.displayDevice) {
+      display_([this](int port) {
+          std::filesystem::path named = DisplayDeviceFromSettings(settings_, port, env_.workDir);
+          return named.empty() ? env_.displayDevice(port) : named;
+      }) {
     setObjectName("CashierWindow");
     setWindowTitle(kCashierWindowCaption);
 
@@ -74,6 +77,13 @@ void CashierWindow::StartSelling() {
     desk_->Ticket().TicketTotal = Money();
     desk_->ResetPendingLine();
     ShowDesk();
+    if (settings_.DisplayInUse) {
+        // Said once here, where it interrupts no sale; a failing line after this
+        // is only noted in the status bar.
+        std::string error;
+        if (!display_.Send(settings_.DisplayPort, settings_.DisplayBaud, {}, &error))
+            env_.boxes->Error("错误", "顾客显示屏现在不能使用，收款照常进行。\r\n" + error);
+    }
     if (PrintsInstantly(settings_)) {
         try {
             PrintNextHeader();
@@ -86,7 +96,7 @@ void CashierWindow::StartSelling() {
 
 void CashierWindow::PrintNextHeader() {
     PrinterDevice port;
-    port.Open("lpt1", env_.workDir);
+    port.Open(PrinterName(settings_), env_.workDir);
     port.Write(PrintHeader(settings_.PrinterWidth, settings_.CompanyName, settings_.CompanyAddress,
                            settings_.CompanyTel));
     port.Close();

@@ -124,7 +124,7 @@ void CashierWindow::HoldTicket() {
     desk_->Screen().ticketNumber = ticket_.Text();
     std::string bytes = HoldPrintBytes(settings_);
     PrinterDevice port;
-    port.Open("lpt1", env_.workDir);
+    port.Open(PrinterName(settings_), env_.workDir);
     port.Write(bytes);
     port.Close();
     codeField->setFocus();

@@ -183,7 +183,7 @@ void HeldTicketsWindow::Recall() {
     // Printed before anything changes: a printer that fails leaves the window
     // open with no recall done.
     PrinterDevice port;
-    port.Open("lpt1", workDir_);
+    port.Open(PrinterName(settings_), workDir_);
     for (const std::string& line : recalled.itemLines)
         port.Write(line);
     port.Close();

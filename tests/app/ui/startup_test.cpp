@@ -15,7 +15,6 @@
 #include <set>
 
 #include "access/ui/login_window.h"
-#include "app/startup_texts.h"
 #include "backoffice/ui/console_window.h"
 #include "common/number_text.h"
 #include "common/password_scramble.h"
@@ -24,6 +23,7 @@
 #include "platform/receipt_layout.h"
 #include "sale/ui/cashier_window.h"
 #include "support/message_text.h"
+#include "support/pseudo_terminal.h"
 #include "support/scripted_message_boxes.h"
 #include "support/station_folder_fixture.h"
 #include "support/ui/modal_script.h"
@@ -77,38 +77,71 @@ TEST_F(StartupTest, SettlementPrintModePrintsNothingAtLogin) {
     EXPECT_EQ(folder.PrinterBytes(), "");
 }
 
-TEST_F(StartupTest, AMissingPrinterDoesNotStopTheLogin) {
+TEST_F(StartupTest, APrinterThatCannotBeWrittenIsWarnedOfAndDoesNotStopTheLogin) {
     fs::remove(folder.File("lpt1"));
     fs::create_directory(folder.File("lpt1"));  // nothing can be written there
+    boxes.QueueAnswer(BoxAnswer::No);
     ASSERT_TRUE(CashierLogsIn());
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].caption, "错误");
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "警告");
+    EXPECT_NE(boxes.Shown()[0].text.find(folder.File("lpt1").string() + " 不能写入"),
+              std::string::npos);
+    EXPECT_EQ(boxes.Shown()[1].caption, "错误");  // the first header could not be printed
 }
 
-TEST_F(StartupTest, NoInstalledPrinterAsksWhetherToQuit) {
-    printers.clear();
+// The station's "lpt1" leads to a printer that is not plugged in.
+class UnpluggedPrinterTest : public StartupTest {
+protected:
+    UnpluggedPrinterTest() {
+        fs::remove(folder.File("lpt1"));
+        fs::create_symlink(lockDir / "usb" / "lp0", folder.File("lpt1"));
+    }
+};
+
+TEST_F(UnpluggedPrinterTest, TheWarningSaysWhatToDoHereAndYesQuits) {
     boxes.QueueAnswer(BoxAnswer::Yes);
     EXPECT_FALSE(TheStation().StartUp());
+    EXPECT_EQ(TheStation().ExitCode(), 0);
+    EXPECT_EQ(TheStation().Window(), nullptr);  // not even the databases were opened
     ASSERT_EQ(boxes.Shown().size(), 1u);
     const Box& box = boxes.Shown()[0];
     EXPECT_EQ(box.caption, "警告");
     EXPECT_EQ(box.icon, BoxIcon::Warning);
     EXPECT_EQ(box.buttons, BoxButtons::YesNo);
-    EXPECT_EQ(box.text, kNoPrinterQuestion);
     EXPECT_EQ(std::count(box.text.begin(), box.text.end(), '\n'), 2);
-    EXPECT_NE(box.text.find("\r\n建议你先安装打印机！按任务栏的 \"开始\" 按钮"), std::string::npos);
+    EXPECT_EQ(
+        box.text.rfind("你的系统没有安装打印机，在没有接通打印机或没有打开打印机电源的情况下，"
+                       "使用本软件的打印功能可能会引起假死机!\r\n",
+                       0),
+        0u);
+    EXPECT_NE(box.text.find(folder.File("lpt1").string() + " → " +
+                            (lockDir / "usb" / "lp0").string() + " 找不到"),
+              std::string::npos);
+    EXPECT_NE(box.text.find("sudo usermod -aG lp"), std::string::npos);
+    EXPECT_TRUE(box.text.ends_with("\r\n现在退出此程序吗？是(Y)/否(N)"));
 }
 
-TEST_F(StartupTest, NoInstalledPrinterAnsweredNoGoesOn) {
-    printers.clear();
+TEST_F(UnpluggedPrinterTest, NoGoesOnToTheLogin) {
     boxes.QueueAnswer(BoxAnswer::No);
     EXPECT_TRUE(CashierLogsIn());
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].caption, "错误");  // the header at the login, as always
+}
+
+TEST_F(UnpluggedPrinterTest, APrinterSetInTheSettingsIsTheOneChecked) {
+    const fs::path device = lockDir / "receipt-printer";
+    std::ofstream(device).flush();
+    SetSetting("Devices", "LPT1", device.c_str());
+    EXPECT_TRUE(CashierLogsIn());
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(test::ReadFileBytes(device),
+              PrintHeader32("恒远超市", "人民路88号", "0571-88886666"));
 }
 
 TEST_F(StartupTest, ASecondCopyEndsSilently) {
     auto first = InstanceLock::TryAcquire(lockDir / "LXPosFF.lock");
     ASSERT_TRUE(first.has_value());
-    printers.clear();  // not even the printer question is asked
+    fs::remove(folder.File("lpt1"));  // not even the printer question is asked
     EXPECT_FALSE(TheStation().StartUp());
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_EQ(TheStation().Login(), nullptr);
@@ -324,6 +357,11 @@ class DisplaySettingsAtLogin : public StartupTest,
 TEST_P(DisplaySettingsAtLogin, AreReadWithoutFailing) {
     SetSetting("ClientLED", "Port", GetParam().port);
     SetSetting("ClientLED", "Baud", GetParam().baud);
+    // A display on the port, so the login has nothing to say about it.
+    test::PseudoTerminal display;
+    if (GetParam().inUse)
+        fs::create_symlink(display.SlavePath(),
+                           lockDir / ("ttyS" + std::to_string(GetParam().portNumber - 1)));
     ASSERT_TRUE(CashierLogsIn());
     const StationSettings& s = TheStation().Settings();
     EXPECT_EQ(s.DisplayInUse, GetParam().inUse);

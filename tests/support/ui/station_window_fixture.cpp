@@ -30,7 +30,6 @@ StationEnvironment StationWindowTest::Environment() {
     env.workDir = folder.Dir();
     env.programDir = folder.Dir();
     env.instanceLockFile = lockDir / "LXPosFF.lock";
-    env.installedPrinters = [this] { return printers; };
     env.now = [this] { return now; };
     env.displayDevice = [this](int port) { return lockDir / ("ttyS" + std::to_string(port - 1)); };
     return env;

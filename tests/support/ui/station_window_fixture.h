@@ -37,7 +37,6 @@ protected:
     StationFolder folder;
     ScriptedMessageBoxes boxes;
     TempDir lockDir;
-    std::vector<std::string> printers{"lp0"};
     DateTime now = DateTime::FromCivil(2026, 3, 31, 10, 0, 0);
     std::unique_ptr<Station> station;
 };
