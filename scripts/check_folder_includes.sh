@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the includes between the folders of src: each folder (src/sale and
 # src/sale/ui count as two) may include only folders of its own layer or below,
-#   common → platform → data → sale, checkout, tickets, access, backoffice → app
+#   common → platform, sheets → data → sale, checkout, tickets, access, backoffice → app
 # and no folders may include each other in a circle. Prints every offending
 # include and exits 1 if there is one; with -v, prints the folder graph too.
 set -euo pipefail
@@ -13,7 +13,7 @@ verbose=0
 layer() {
     case "${1%%/*}" in
         common) echo 0 ;;
-        platform) echo 1 ;;
+        platform | sheets) echo 1 ;;
         data) echo 2 ;;
         sale | checkout | tickets | access | backoffice) echo 3 ;;
         app) echo 4 ;;

@@ -4,6 +4,7 @@
 POS_PACKAGES=(
     cmake ninja-build g++ pkg-config
     libsqlite3-dev qt6-base-dev
+    libcsv-dev libzip-dev libexpat1-dev libxlsxwriter-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wqy-zenhei
     clang libclang-rt-14-dev

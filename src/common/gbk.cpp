@@ -105,6 +105,10 @@ std::string FromGbk(std::string_view gbk) {
 }
 
 bool IsValidUtf8(std::string_view s) {
+    return ValidUtf8Length(s) == s.size();
+}
+
+std::size_t ValidUtf8Length(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         auto b = static_cast<unsigned char>(s[i]);
@@ -124,23 +128,23 @@ bool IsValidUtf8(std::string_view s) {
             n = 4;
             cp = b & 0x07;
         } else {
-            return false;
+            return i;
         }
         if (i + n > s.size())
-            return false;
+            return i;
         for (std::size_t k = 1; k < n; ++k) {
             auto c = static_cast<unsigned char>(s[i + k]);
             if ((c & 0xC0) != 0x80)
-                return false;
+                return i;
             cp = (cp << 6) | (c & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
         static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
         if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
+            return i;
         i += n;
     }
-    return true;
+    return i;
 }
 
 std::size_t GbkLength(std::string_view utf8) {

@@ -16,6 +16,8 @@ std::string ToGbk(std::string_view utf8);
 std::string FromGbk(std::string_view gbk);
 
 bool IsValidUtf8(std::string_view bytes);
+// How many bytes from the start are whole, valid UTF-8: where the first fault is.
+std::size_t ValidUtf8Length(std::string_view bytes);
 
 // Length of the text in GBK bytes: what the station counts as "length".
 std::size_t GbkLength(std::string_view utf8);

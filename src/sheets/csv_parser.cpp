@@ -1,0 +1,78 @@
+#include "sheets/csv_parser.h"
+
+#include <new>
+#include <string>
+
+namespace pos::sheets {
+namespace {
+
+// libcsv drops spaces and tabs around unquoted fields unless told nothing is a space.
+int NoSpace(unsigned char) {
+    return 0;
+}
+
+}  // namespace
+
+CsvParser::CsvParser(char separator, SheetBuilder& builder) : builder_(builder) {
+    if (csv_init(&parser_, CSV_STRICT_FINI) != 0)
+        throw std::bad_alloc();
+    csv_set_delim(&parser_, static_cast<unsigned char>(separator));
+    csv_set_space_func(&parser_, NoSpace);
+}
+
+CsvParser::~CsvParser() {
+    csv_free(&parser_);
+}
+
+void CsvParser::OnField(void* text, std::size_t size, void* data) {
+    auto* self = static_cast<CsvParser*>(data);
+    if (self->failure_)
+        return;
+    try {
+        if (!self->builder_.RowOpen())
+            throw std::logic_error("a CSV field came outside a record");
+        self->builder_.AppendCell(text == nullptr ? std::string()
+                                                  : std::string(static_cast<char*>(text), size));
+    } catch (...) {
+        self->failure_ = std::current_exception();
+    }
+}
+
+void CsvParser::OnRecord(int, void* data) {
+    auto* self = static_cast<CsvParser*>(data);
+    if (self->failure_)
+        return;
+    try {
+        self->builder_.EndRow(self->shareRead_);
+    } catch (...) {
+        self->failure_ = std::current_exception();
+    }
+}
+
+void CsvParser::Rethrow() {
+    if (failure_)
+        std::rethrow_exception(failure_);
+}
+
+void CsvParser::Feed(std::string_view text, double shareRead) {
+    shareRead_ = shareRead;
+    const std::size_t parsed =
+        csv_parse(&parser_, text.data(), text.size(), OnField, OnRecord, this);
+    Rethrow();
+    if (parsed != text.size())
+        throw std::bad_alloc();  // the only failure libcsv has without strict mode
+}
+
+void CsvParser::Finish() {
+    const int status = csv_fini(&parser_, OnField, OnRecord, this);
+    Rethrow();
+    if (status == CSV_EPARSE) {
+        throw SheetError(LineMessage(builder_.RowLine(),
+                                     "这一行开始的引号一直到文件末尾都没有配对的结束引号。"
+                                     "请检查这一行的双引号。"));
+    }
+    if (status != 0)
+        throw std::bad_alloc();
+}
+
+}  // namespace pos::sheets
