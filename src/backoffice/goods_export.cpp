@@ -1,0 +1,63 @@
+#include "backoffice/goods_export.h"
+
+#include <unordered_map>
+
+#include "backoffice/goods_sheet_columns.h"
+#include "data/bulk_statement.h"
+#include "data/connection.h"
+
+namespace pos {
+
+using data::ColumnKind;
+
+sheets::NamedSheet GoodsSheet(data::Connection& goods) {
+    std::unordered_map<std::string, std::vector<std::string>> barcodesOf;
+    data::BulkStatement barcodes(goods,
+                                 "select GoodsID, GoodsBarID from GoodsIDList order by rowid");
+    barcodes.ForEachRow({}, {ColumnKind::Text, ColumnKind::Text},
+                        [&](const std::vector<data::Value>& r) {
+                            barcodesOf[data::FoldCase(r[0].AsText())].push_back(r[1].AsText());
+                        });
+
+    std::vector<sheets::CellRow> rows;
+    std::size_t mostBarcodes = 0;
+    data::BulkStatement articles(
+        goods, "select GoodsID, Code, GdsName, Unit, Price, Price1 from Goods order by rowid");
+    articles.ForEachRow({},
+                        {ColumnKind::Text, ColumnKind::Text, ColumnKind::Text, ColumnKind::Text,
+                         ColumnKind::Currency, ColumnKind::Currency},
+                        [&](const std::vector<data::Value>& r) {
+                            sheets::CellRow row = {{r[0].AsText()},
+                                                   {r[1].AsText()},
+                                                   {r[2].AsText()},
+                                                   {r[3].AsText()},
+                                                   {r[4].AsMoney().ShortText(), true},
+                                                   {r[5].AsMoney().ShortText(), true}};
+                            auto extra = barcodesOf.find(data::FoldCase(r[0].AsText()));
+                            if (extra != barcodesOf.end()) {
+                                for (const std::string& barcode : extra->second)
+                                    row.push_back({barcode});
+                                mostBarcodes = std::max(mostBarcodes, extra->second.size());
+                            }
+                            rows.push_back(std::move(row));
+                        });
+
+    sheets::NamedSheet sheet{"商品", {}};
+    sheet.rows.reserve(rows.size() + 1);
+    sheets::CellRow header;
+    for (const std::string& caption : GoodsSheetHeader(mostBarcodes))
+        header.push_back({caption});
+    sheet.rows.push_back(std::move(header));
+    for (sheets::CellRow& row : rows)
+        sheet.rows.push_back(std::move(row));
+    return sheet;
+}
+
+std::size_t ExportGoods(data::Connection& goods, const std::filesystem::path& file) {
+    std::vector<sheets::NamedSheet> sheets = {GoodsSheet(goods)};
+    const std::size_t articles = sheets.front().rows.size() - 1;
+    sheets::WriteSheetFile(file, sheets);
+    return articles;
+}
+
+}  // namespace pos

@@ -1,0 +1,299 @@
+#include "backoffice/goods_import.h"
+
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+
+#include "data/bulk_statement.h"
+#include "data/connection.h"
+#include "data/transaction.h"
+
+namespace pos {
+namespace {
+
+using data::ColumnKind;
+
+std::string Trimmed(const std::string& text) {
+    std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos)
+        return {};
+    std::size_t end = text.find_last_not_of(" \t");
+    return text.substr(begin, end - begin + 1);
+}
+
+const std::string& CellOf(const sheets::SheetRow& row, const std::optional<std::size_t>& column) {
+    static const std::string empty;
+    if (!column || *column >= row.cells.size())
+        return empty;
+    return row.cells[*column];
+}
+
+// Characters, not bytes: the limit is the column's, in the shop's words.
+std::size_t CharacterCount(const std::string& utf8) {
+    std::size_t count = 0;
+    for (unsigned char c : utf8) {
+        if ((c & 0xC0) != 0x80)
+            ++count;
+    }
+    return count;
+}
+
+// Who holds each barcode and goods id in the goods file now, folded the way
+// the goods file compares them.
+struct BarcodeOwner {
+    std::string goodsId;
+    bool extra = false;  // an extra barcode, not the article's main one
+};
+struct GoodsFileKeys {
+    std::unordered_map<std::string, std::string> idOf;           // folded id → stored id
+    std::unordered_map<std::string, BarcodeOwner> barcodeOwner;  // by folded barcode
+};
+
+GoodsFileKeys ReadGoodsFileKeys(data::Connection& goods) {
+    GoodsFileKeys keys;
+    data::BulkStatement ids(goods, "select GoodsID, Code from Goods");
+    ids.ForEachRow({}, {ColumnKind::Text, ColumnKind::Text},
+                   [&](const std::vector<data::Value>& r) {
+                       std::string id = r[0].AsText();
+                       std::string code = r[1].AsText();
+                       if (!code.empty())
+                           keys.barcodeOwner.emplace(data::FoldCase(code), BarcodeOwner{id, false});
+                       keys.idOf.emplace(data::FoldCase(id), std::move(id));
+                   });
+    data::BulkStatement barcodes(goods, "select GoodsBarID, GoodsID from GoodsIDList");
+    barcodes.ForEachRow({}, {ColumnKind::Text, ColumnKind::Text},
+                        [&](const std::vector<data::Value>& r) {
+                            keys.barcodeOwner.emplace(data::FoldCase(r[0].AsText()),
+                                                      BarcodeOwner{r[1].AsText(), true});
+                        });
+    return keys;
+}
+
+class RowChecker {
+public:
+    RowChecker(const GoodsSheetColumns& columns, GoodsImportMode mode, const GoodsFileKeys& keys,
+               const std::unordered_set<std::string>& idsInFile)
+        : columns_(columns), mode_(mode), keys_(keys), idsInFile_(idsInFile) {}
+
+    // Whether the barcode stays with another article after the import: one the
+    // file does not list, or one whose extra barcodes the file does not rewrite.
+    bool KeptByAnother(const std::string& folded, const std::string& id,
+                       std::string& ownerId) const {
+        auto owner = keys_.barcodeOwner.find(folded);
+        if (owner == keys_.barcodeOwner.end())
+            return false;
+        const std::string ownerFolded = data::FoldCase(owner->second.goodsId);
+        if (ownerFolded == id)
+            return false;
+        ownerId = owner->second.goodsId;
+        if (!idsInFile_.contains(ownerFolded))
+            return true;
+        return owner->second.extra && columns_.barcodes.empty();
+    }
+
+    // The article of the row, or the reason it cannot be imported.
+    std::variant<ImportedGoods, std::string> Check(const sheets::SheetRow& row) {
+        ImportedGoods goods;
+        goods.line = row.line;
+        if (auto why = Text(row, columns_.goodsId, "商品编码", true, goods.goodsId))
+            return *why;
+        if (auto why = Text(row, columns_.name, "品名规格", true, goods.name))
+            return *why;
+        if (auto why = Text(row, columns_.unit, "单位", true, goods.unit))
+            return *why;
+        if (auto why = Text(row, columns_.code, "条码", false, goods.code))
+            return *why;
+        if (auto why = Amount(row, columns_.price, "进价", false, goods.price))
+            return *why;
+        if (auto why = Amount(row, columns_.price1, "售价", true, goods.price1))
+            return *why;
+        for (std::size_t column : columns_.barcodes) {
+            std::string barcode;
+            if (auto why = Text(row, column, "条码", false, barcode))
+                return *why;
+            if (!barcode.empty())
+                goods.barcodes.push_back(std::move(barcode));
+        }
+
+        const std::string id = data::FoldCase(goods.goodsId);
+        if (auto seen = idLines_.find(id); seen != idLines_.end())
+            return "商品编码“" + goods.goodsId + "”与第 " + std::to_string(seen->second) +
+                   " 行重复";
+
+        std::vector<std::string> rowBarcodes;
+        if (!goods.code.empty())
+            rowBarcodes.push_back(goods.code);
+        rowBarcodes.insert(rowBarcodes.end(), goods.barcodes.begin(), goods.barcodes.end());
+        std::unordered_set<std::string> inRow;
+        for (const std::string& barcode : rowBarcodes) {
+            const std::string folded = data::FoldCase(barcode);
+            if (!inRow.insert(folded).second)
+                return "条码“" + barcode + "”在这一行出现了两次";
+            if (auto seen = barcodeLines_.find(folded); seen != barcodeLines_.end())
+                return "条码“" + barcode + "”与第 " + std::to_string(seen->second) + " 行重复";
+            std::string owner;
+            if (mode_ == GoodsImportMode::AddOrUpdate && KeptByAnother(folded, id, owner))
+                return "条码“" + barcode + "”已是商品“" + owner + "”的条码";
+        }
+        idLines_.emplace(id, row.line);
+        for (const std::string& barcode : rowBarcodes)
+            barcodeLines_.emplace(data::FoldCase(barcode), row.line);
+        return goods;
+    }
+
+private:
+    static std::optional<std::string> Text(const sheets::SheetRow& row,
+                                           const std::optional<std::size_t>& column,
+                                           const char* caption, bool required, std::string& out) {
+        out = Trimmed(CellOf(row, column));
+        if (required && out.empty())
+            return std::string(caption) + "是空的";
+        if (CharacterCount(out) > kGoodsTextLimit) {
+            return std::string(caption) + "太长（" + std::to_string(CharacterCount(out)) +
+                   " 个字符，最多 " + std::to_string(kGoodsTextLimit) + " 个）";
+        }
+        // One line each: the names go on receipts and into one-line lists.
+        if (out.find_first_of("\r\n\t") != std::string::npos)
+            return std::string(caption) + "里有换行或制表符";
+        return std::nullopt;
+    }
+    static std::optional<std::string> Text(const sheets::SheetRow& row, std::size_t column,
+                                           const char* caption, bool required, std::string& out) {
+        return Text(row, std::optional<std::size_t>(column), caption, required, out);
+    }
+
+    static std::optional<std::string> Amount(const sheets::SheetRow& row,
+                                             const std::optional<std::size_t>& column,
+                                             const char* caption, bool required, Money& out) {
+        const std::string text = Trimmed(CellOf(row, column));
+        if (text.empty()) {
+            if (required)
+                return std::string(caption) + "是空的";
+            out = Money();
+            return std::nullopt;
+        }
+        std::optional<Money> amount = Money::Parse(text);
+        if (!amount) {
+            std::string shown = text.size() > 40 ? text.substr(0, 40) + "…" : text;
+            return std::string(caption) + "“" + shown + "”不是金额";
+        }
+        out = *amount;
+        return std::nullopt;
+    }
+
+    const GoodsSheetColumns& columns_;
+    GoodsImportMode mode_;
+    const GoodsFileKeys& keys_;
+    const std::unordered_set<std::string>& idsInFile_;
+    std::unordered_map<std::string, std::size_t> idLines_;
+    std::unordered_map<std::string, std::size_t> barcodeLines_;
+};
+
+}  // namespace
+
+std::vector<std::string> GoodsImportCheck::ProblemLines() const {
+    std::vector<std::string> lines = fileProblems;
+    for (const RejectedRow& row : rejected)
+        lines.push_back("第 " + std::to_string(row.line) + " 行：" + row.reason);
+    return lines;
+}
+
+GoodsImportCheck CheckGoodsImport(const sheets::Sheet& sheet, data::Connection& goods,
+                                  GoodsImportMode mode) {
+    GoodsImportCheck check;
+    if (sheet.rows.empty()) {
+        check.fileProblems.push_back("文件里没有表头，也没有商品");
+        return check;
+    }
+    GoodsHeader header = ReadGoodsHeader(sheet.rows.front().cells);
+    if (!header.problems.empty()) {
+        for (const std::string& problem : header.problems)
+            check.fileProblems.push_back("第 " + std::to_string(sheet.rows.front().line) +
+                                         " 行（表头）：" + problem);
+        return check;
+    }
+    if (sheet.rows.size() == 1)
+        check.fileProblems.push_back("文件里只有表头，没有商品");
+    check.hasExtraBarcodeColumns = !header.columns.barcodes.empty();
+
+    GoodsFileKeys keys;
+    std::unordered_set<std::string> idsInFile;
+    if (mode == GoodsImportMode::AddOrUpdate) {
+        keys = ReadGoodsFileKeys(goods);
+        for (std::size_t i = 1; i < sheet.rows.size(); ++i)
+            idsInFile.insert(
+                data::FoldCase(Trimmed(CellOf(sheet.rows[i], header.columns.goodsId))));
+    }
+    RowChecker checker(header.columns, mode, keys, idsInFile);
+    check.valid.reserve(sheet.rows.size() - 1);
+    for (std::size_t i = 1; i < sheet.rows.size(); ++i) {
+        auto result = checker.Check(sheet.rows[i]);
+        if (auto* reason = std::get_if<std::string>(&result))
+            check.rejected.push_back({sheet.rows[i].line, std::move(*reason)});
+        else
+            check.valid.push_back(std::move(std::get<ImportedGoods>(result)));
+    }
+    return check;
+}
+
+GoodsImportResult ApplyGoodsImport(const GoodsImportCheck& check, data::Connection& goods,
+                                   GoodsImportMode mode, DateTime today,
+                                   const GoodsImportProgress& progress) {
+    if (!check.fileProblems.empty())
+        throw std::logic_error("a goods file that failed its check is not imported");
+    GoodsImportResult result;
+    data::Transaction transaction(goods);
+    std::unordered_map<std::string, std::string> existing;
+    if (mode == GoodsImportMode::Replace) {
+        data::BulkStatement(goods, "delete from GoodsIDList").Run({});
+        data::BulkStatement(goods, "delete from Goods").Run({});
+    } else {
+        existing = ReadGoodsFileKeys(goods).idOf;
+    }
+    data::BulkStatement insertGoods(
+        goods,
+        "insert into Goods (GoodsID, Code, GdsName, Unit, Price, Price1) values (?,?,?,?,?,?)");
+    data::BulkStatement updateGoods(
+        goods, "update Goods set Code=?, GdsName=?, Unit=?, Price=?, Price1=? where GoodsID=?");
+    data::BulkStatement dropBarcodes(goods, "delete from GoodsIDList where GoodsID=?");
+    data::BulkStatement insertBarcode(
+        goods, "insert into GoodsIDList (GoodsBarID, GoodsID, Type, Optime) values (?,?,0,?)");
+    const data::Value day(today.DateOnly());
+
+    const std::size_t total = check.valid.size();
+    for (std::size_t i = 0; i < total; ++i) {
+        if (progress && i % 2000 == 0 && !progress(static_cast<double>(i) / total)) {
+            result = {};
+            result.cancelled = true;
+            return result;  // the transaction rolls back
+        }
+        const ImportedGoods& g = check.valid[i];
+        auto stored = existing.find(data::FoldCase(g.goodsId));
+        const bool update = stored != existing.end();
+        if (update) {
+            // The stored spelling of the id stays, as every ticket line refers to it.
+            updateGoods.Run({g.code, g.name, g.unit, g.price, g.price1, stored->second});
+            ++result.updated;
+        } else {
+            insertGoods.Run({g.goodsId, g.code, g.name, g.unit, g.price, g.price1});
+            ++result.added;
+        }
+        if (update && !check.hasExtraBarcodeColumns)
+            continue;
+        const std::string& id = update ? stored->second : g.goodsId;
+        if (update)
+            dropBarcodes.Run({id});
+        for (const std::string& barcode : g.barcodes)
+            insertBarcode.Run({barcode, id, day});
+    }
+    if (progress && !progress(1.0)) {
+        result = {};
+        result.cancelled = true;
+        return result;
+    }
+    transaction.Commit();
+    return result;
+}
+
+}  // namespace pos

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace pos {
+
+// Asks for a spreadsheet to read, in the station's own file window (the same
+// on every desktop, and driven by keys like the rest of the station). Empty
+// when the user cancels.
+QString ChooseSheetToOpen(QWidget* parent, const QString& caption);
+
+// Asks where to write a spreadsheet: an Excel workbook (.xlsx) by default, or
+// CSV; the ending follows the chosen kind when none is typed. Empty when the
+// user cancels.
+QString ChooseSheetToSave(QWidget* parent, const QString& caption, const QString& suggestedName);
+
+}  // namespace pos
