@@ -157,7 +157,7 @@ void GoodsImportDialog::Check() {
             summary += "。";
     }
     summaryLabel->setText(summary);
-    validRowsOnlyBox->setVisible(check_->fileProblems.empty() && !check_->rejected.empty());
+    validRowsOnlyBox->setEnabled(check_->fileProblems.empty() && !check_->rejected.empty());
     UpdateImportButton();
 }
 

@@ -57,6 +57,7 @@ private:
 GoodsPage::GoodsPage(data::StationDatabases& databases, MessageBoxes& boxes, QWidget* parent)
     : QWidget(parent),
       boxes_(boxes),
+      goods_(databases.goods),
       maintenance_(databases.goods),
       initialisation_(databases, maintenance_) {
     setObjectName("GoodsPage");
@@ -97,6 +98,8 @@ GoodsPage::GoodsPage(data::StationDatabases& databases, MessageBoxes& boxes, QWi
         NewConsoleButton(this, "startInitialisationButton", "商品初始化(&I)");
     finishInitialisationButton =
         NewConsoleButton(this, "finishInitialisationButton", "初始化完成(&F)");
+    importGoodsButton = NewConsoleButton(this, "importGoodsButton", "导入商品(&L)");
+    exportGoodsButton = NewConsoleButton(this, "exportGoodsButton", "导出商品(&W)");
     changeButton->setEnabled(false);
     deleteButton->setEnabled(false);
     finishInitialisationButton->setEnabled(false);
@@ -105,6 +108,9 @@ GoodsPage::GoodsPage(data::StationDatabases& databases, MessageBoxes& boxes, QWi
     for (QPushButton* b : {addButton, changeButton, deleteButton, previousButton, nextButton,
                            startInitialisationButton, finishInitialisationButton})
         buttons->addWidget(b);
+    buttons->addSpacing(12);
+    buttons->addWidget(importGoodsButton);
+    buttons->addWidget(exportGoodsButton);
     buttons->addStretch();
 
     auto* layout = new QHBoxLayout(this);
@@ -124,6 +130,10 @@ GoodsPage::GoodsPage(data::StationDatabases& databases, MessageBoxes& boxes, QWi
             Guarded([this] { StartInitialisation(); }));
     connect(finishInitialisationButton, &QPushButton::clicked, this,
             Guarded([this] { FinishInitialisation(); }));
+    connect(importGoodsButton, &QPushButton::clicked, this,
+            Guarded([this] { ImportGoodsFromFile(); }));
+    connect(exportGoodsButton, &QPushButton::clicked, this,
+            Guarded([this] { ExportGoodsToFile(); }));
 
     ReadInitialisationState();
 }

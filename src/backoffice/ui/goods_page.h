@@ -16,8 +16,9 @@ namespace pos {
 
 class MessageBoxes;
 namespace data {
+class Connection;
 struct StationDatabases;
-}
+}  // namespace data
 
 // The console's "商品录入" page: add, find, browse, change and delete goods,
 // and the goods initialisation, whose state the two initialisation buttons hold
@@ -52,6 +53,8 @@ public:
     QPushButton* nextButton;                  // "下一条记录(&N)"
     QPushButton* startInitialisationButton;   // "商品初始化(&I)"
     QPushButton* finishInitialisationButton;  // "初始化完成(&F)"
+    QPushButton* importGoodsButton;           // "导入商品(&L)": from a CSV or Excel file
+    QPushButton* exportGoodsButton;           // "导出商品(&W)": to a CSV or Excel file
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +70,8 @@ private:
     void ShowNextGoods();
     void StartInitialisation();
     void FinishInitialisation();
+    void ImportGoodsFromFile();
+    void ExportGoodsToFile();
 
     GoodsFields Fields() const;
     void ShowItem(const GoodsFields& item);
@@ -75,6 +80,7 @@ private:
     void ShowInitialising(bool initialising);
 
     MessageBoxes& boxes_;
+    data::Connection& goods_;
     GoodsMaintenance maintenance_;
     GoodsInitialisation initialisation_;
     std::function<DateTime()> now_ = [] { return DateTime::Now(); };

@@ -186,11 +186,21 @@ ReportsPage::ReportsPage(data::StationDatabases& databases, MessageBoxes& boxes,
     deletion->addLayout(Row(
         this, {"删除此时间段销售数据:", deleteFromPicker, "至", deleteToPicker, deleteSpanButton}));
 
+    // Export and chart.
+    spanFromPicker = NewPicker(this, "spanFromPicker", 0);
+    spanToPicker = NewPicker(this, "spanToPicker", kLastSecondOfDay);
+    exportSalesButton = NewConsoleButton(this, "exportSalesButton", "导出销售(&W)");
+    salesChartButton = NewConsoleButton(this, "salesChartButton", "销售图表(&G)");
+    auto* span = new QVBoxLayout;
+    span->addLayout(Row(this, {"销售导出与图表:", spanFromPicker, "至", spanToPicker,
+                               exportSalesButton, salesChartButton}));
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NewPanel(this, dailyTitle, daily));
     layout->addWidget(NewPanel(this, monthlyTitle, monthly));
     layout->addWidget(NewPanel(this, goodsSalesTitle, goods));
     layout->addWidget(NewPanel(this, nullptr, deletion));
+    layout->addWidget(NewPanel(this, nullptr, span));
     layout->addStretch();
 
     connect(dailyReportButton, &QPushButton::clicked, this, Guarded([this] { ShowDailyReport(); }));
@@ -199,6 +209,9 @@ ReportsPage::ReportsPage(data::StationDatabases& databases, MessageBoxes& boxes,
     connect(goodsReportButton, &QPushButton::clicked, this,
             Guarded([this] { ShowGoodsSalesReport(); }));
     connect(deleteSpanButton, &QPushButton::clicked, this, Guarded([this] { DeleteSpan(); }));
+    connect(exportSalesButton, &QPushButton::clicked, this,
+            Guarded([this] { ExportSalesOfSpan(); }));
+    connect(salesChartButton, &QPushButton::clicked, this, Guarded([this] { ShowSalesChart(); }));
 
     ResetInputs();
 }
@@ -212,8 +225,8 @@ DateTime ReportsPage::PickerMoment(const QDateEdit* picker) {
 void ReportsPage::ResetInputs() {
     const DateTime now = now_();
     const QDate today(now.Year(), now.Month(), now.Day());
-    for (QDateEdit* picker :
-         {dayPicker, goodsFromPicker, goodsToPicker, deleteFromPicker, deleteToPicker})
+    for (QDateEdit* picker : {dayPicker, goodsFromPicker, goodsToPicker, deleteFromPicker,
+                              deleteToPicker, spanFromPicker, spanToPicker})
         picker->setDate(today);
     yearField->setText(QString::number(now.Year()));
     monthCombo->setCurrentIndex(now.Month() - 1);

@@ -66,11 +66,19 @@ public:
     QDateEdit* deleteToPicker;
     QPushButton* deleteSpanButton;
 
+    // The sales of a span of days out to a file, or as a chart.
+    QDateEdit* spanFromPicker;
+    QDateEdit* spanToPicker;
+    QPushButton* exportSalesButton;  // "导出销售(&W)"
+    QPushButton* salesChartButton;   // "销售图表(&G)"
+
 private:
     void ShowDailyReport();
     void ShowMonthlyReport();
     void ShowGoodsSalesReport();
     void DeleteSpan();
+    void ExportSalesOfSpan();
+    void ShowSalesChart();
 
     data::StationDatabases& databases_;
     MessageBoxes& boxes_;

@@ -30,7 +30,13 @@ ModalScript::~ModalScript() {
 }
 
 ModalScript& ModalScript::Then(const QString& objectName, Action action) {
-    steps_.push_back({objectName, std::move(action)});
+    steps_.push_back({objectName, std::move(action), nullptr});
+    return *this;
+}
+
+ModalScript& ModalScript::ThenWhenReady(const QString& objectName,
+                                        std::function<bool(QWidget*)> ready, Action action) {
+    steps_.push_back({objectName, std::move(action), std::move(ready)});
     return *this;
 }
 
@@ -43,7 +49,9 @@ void ModalScript::Poll() {
         idlePolls_ = 0;
         return;
     }
-    if (steps_.empty() || modal->objectName() != steps_.front().objectName) {
+    const bool waiting = !steps_.empty() && modal->objectName() == steps_.front().objectName &&
+                         steps_.front().ready && !steps_.front().ready(modal);
+    if (steps_.empty() || modal->objectName() != steps_.front().objectName || waiting) {
         if (++idlePolls_ > kGiveUpPolls) {
             ADD_FAILURE() << "modal window " << modal->objectName().toStdString()
                           << " stays open; expected "

@@ -22,6 +22,10 @@ public:
     ~ModalScript();
 
     ModalScript& Then(const QString& objectName, Action action);
+    // The same, once `ready` says the window is done with what it does by
+    // itself on opening (a window that reads a file first, say).
+    ModalScript& ThenWhenReady(const QString& objectName, std::function<bool(QWidget*)> ready,
+                               Action action);
     // Steps not yet run when the script is destroyed are reported as failures.
     std::size_t Remaining() const { return steps_.size(); }
     // The object names of the modal windows that were acted on, in order.
@@ -33,6 +37,7 @@ private:
     struct Step {
         QString objectName;
         Action action;
+        std::function<bool(QWidget*)> ready;
     };
     std::deque<Step> steps_;
     std::vector<std::string> seen_;
