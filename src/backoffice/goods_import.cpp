@@ -1,5 +1,6 @@
 #include "backoffice/goods_import.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -76,6 +77,11 @@ public:
                const std::unordered_set<std::string>& idsInFile)
         : columns_(columns), mode_(mode), keys_(keys), idsInFile_(idsInFile) {}
 
+    void Expect(std::size_t rows) {
+        idLines_.reserve(rows);
+        barcodeLines_.reserve(rows * 2);
+    }
+
     // Whether the barcode stays with another article after the import: one the
     // file does not list, or one whose extra barcodes the file does not rewrite.
     bool KeptByAnother(const std::string& folded, const std::string& id,
@@ -125,11 +131,13 @@ public:
         if (!goods.code.empty())
             rowBarcodes.push_back(goods.code);
         rowBarcodes.insert(rowBarcodes.end(), goods.barcodes.begin(), goods.barcodes.end());
-        std::unordered_set<std::string> inRow;
+        std::vector<std::string> inRow;  // folded; a row has a handful at most
+        inRow.reserve(rowBarcodes.size());
         for (const std::string& barcode : rowBarcodes) {
             const std::string folded = data::FoldCase(barcode);
-            if (!inRow.insert(folded).second)
+            if (std::find(inRow.begin(), inRow.end(), folded) != inRow.end())
                 return "条码“" + barcode + "”在这一行出现了两次";
+            inRow.push_back(folded);
             if (auto seen = barcodeLines_.find(folded); seen != barcodeLines_.end())
                 return "条码“" + barcode + "”与第 " + std::to_string(seen->second) + " 行重复";
             std::string owner;
@@ -137,8 +145,8 @@ public:
                 return "条码“" + barcode + "”已是商品“" + owner + "”的条码";
         }
         idLines_.emplace(id, row.line);
-        for (const std::string& barcode : rowBarcodes)
-            barcodeLines_.emplace(data::FoldCase(barcode), row.line);
+        for (std::string& folded : inRow)
+            barcodeLines_.emplace(std::move(folded), row.line);
         return goods;
     }
 
@@ -221,11 +229,13 @@ GoodsImportCheck CheckGoodsImport(const sheets::Sheet& sheet, data::Connection& 
     std::unordered_set<std::string> idsInFile;
     if (mode == GoodsImportMode::AddOrUpdate) {
         keys = ReadGoodsFileKeys(goods);
+        idsInFile.reserve(sheet.rows.size());
         for (std::size_t i = 1; i < sheet.rows.size(); ++i)
             idsInFile.insert(
                 data::FoldCase(Trimmed(CellOf(sheet.rows[i], header.columns.goodsId))));
     }
     RowChecker checker(header.columns, mode, keys, idsInFile);
+    checker.Expect(sheet.rows.size());
     check.valid.reserve(sheet.rows.size() - 1);
     for (std::size_t i = 1; i < sheet.rows.size(); ++i) {
         auto result = checker.Check(sheet.rows[i]);
