@@ -16,9 +16,17 @@ using namespace pos::sheets;
 
 namespace {
 
+// In memory where the system has it: each written file is synced, which on a
+// disk would take most of the fuzzer's time.
+std::filesystem::path Base() {
+    std::error_code ec;
+    return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                         : std::filesystem::temp_directory_path();
+}
+
 const std::filesystem::path& Folder() {
     static const std::filesystem::path dir = [] {
-        std::string templ = (std::filesystem::temp_directory_path() / "csv-fuzz-XXXXXX").string();
+        std::string templ = (Base() / "csv-fuzz-XXXXXX").string();
         if (::mkdtemp(templ.data()) == nullptr)
             std::abort();
         return std::filesystem::path(templ);

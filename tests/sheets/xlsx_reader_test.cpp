@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -277,28 +276,27 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"an empty first sheet",
                    OneSheetWorkbook("<row r=\"1\"><c r=\"A1\" s=\"1\"/></row>"), "是空的"}));
 
-// Deflated zeros: a small file that unpacks past any sheet a shop has.
-TEST(XlsxZipBomb, AnEntryUnpackingPastTheLimitIsRefusedBeforeItIsUnpacked) {
-    const std::string huge = Worksheet("") + std::string((512u << 20) + 1, ' ');
-    const std::string bytes = MakeZip({{"xl/worksheets/sheet1.xml", huge}});
-    ASSERT_LT(bytes.size(), 4u << 20);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_NE(MessageOf(bytes).find("512 MiB"), std::string::npos) << MessageOf(bytes);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+// The uncompressed size each zip header claims for the first entry, changed.
+void ClaimSize(std::string& bytes, std::uint32_t size) {
+    // It sits at offset 22 of the local header, 24 of the central one.
+    std::memcpy(bytes.data() + 22, &size, 4);
+    std::memcpy(bytes.data() + bytes.find("PK\x01\x02") + 24, &size, 4);
 }
 
-// The same unpacked size, claimed small in both zip headers: refused when the
-// data runs past what was claimed.
+// A small file whose sheet claims to unpack past any sheet a shop has (as
+// deflated zeros can): refused on the claim, before anything is unpacked.
+TEST(XlsxZipBomb, AnEntryClaimingToUnpackPastTheLimitIsRefusedUnread) {
+    std::string bytes = MakeZip({{"xl/worksheets/sheet1.xml", kSheetA}});
+    ClaimSize(bytes, (512u << 20) + 1);
+    EXPECT_NE(MessageOf(bytes).find("512 MiB"), std::string::npos) << MessageOf(bytes);
+}
+
+// A sheet that unpacks to more than both zip headers claim: refused when the
+// data runs past the claim.
 TEST(XlsxZipBomb, AnEntryLongerThanItsHeadersSayIsRefused) {
     const std::string content = Worksheet("<row><c><v>1</v></c></row>") + std::string(1 << 20, ' ');
     std::string bytes = MakeZip({{"xl/worksheets/sheet1.xml", content}});
-    // The uncompressed size sits at offset 22 of the local header, 24 of the central one.
-    auto patch = [&](std::size_t at) {
-        const std::uint32_t small = 100;
-        std::memcpy(bytes.data() + at, &small, 4);
-    };
-    patch(22);
-    patch(bytes.find("PK\x01\x02") + 24);
+    ClaimSize(bytes, 100);
     EXPECT_NE(MessageOf(bytes).find(kDamaged), std::string::npos) << MessageOf(bytes);
 }
 
