@@ -11,6 +11,10 @@ int NoSpace(unsigned char) {
     return 0;
 }
 
+// libcsv grows a field's buffer by this much at a time (its own 128 bytes
+// copy a field of 1 MiB some 8000 times over, which took seconds).
+constexpr std::size_t kFieldBufferStep = 64u << 10;
+
 }  // namespace
 
 CsvParser::CsvParser(char separator, std::size_t maxField, SheetBuilder& builder)
@@ -19,6 +23,7 @@ CsvParser::CsvParser(char separator, std::size_t maxField, SheetBuilder& builder
         throw std::bad_alloc();
     csv_set_delim(&parser_, static_cast<unsigned char>(separator));
     csv_set_space_func(&parser_, NoSpace);
+    csv_set_blk_size(&parser_, kFieldBufferStep);
 }
 
 CsvParser::~CsvParser() {
