@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 dir=${POS_FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${POS_FUZZ_SECONDS:-5}
-targets=(code_classification ini_file jet_dialect receipt_layout gbk_decimal)
+targets=(code_classification ini_file jet_dialect receipt_layout gbk_decimal csv_reader xlsx_reader)
 
 mkdir -p "$dir"
 if ! { cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \

@@ -61,7 +61,7 @@ std::string Convert(const char* to, const char* from, std::string_view input,
     iconv_t cd = CachedConverter(to, from);
     std::string out;
     out.reserve(input.size() * 2);
-    char buffer[256];
+    char buffer[16384];
     const char* in = input.data();
     std::size_t left = input.size();
     while (left > 0) {

@@ -11,13 +11,19 @@ int NoSpace(unsigned char) {
     return 0;
 }
 
+// libcsv grows a field's buffer by this much at a time (its own 128 bytes
+// copy a field of 1 MiB some 8000 times over, which took seconds).
+constexpr std::size_t kFieldBufferStep = 64u << 10;
+
 }  // namespace
 
-CsvParser::CsvParser(char separator, SheetBuilder& builder) : builder_(builder) {
-    if (csv_init(&parser_, CSV_STRICT_FINI) != 0)
+CsvParser::CsvParser(char separator, std::size_t maxField, SheetBuilder& builder)
+    : builder_(builder), maxField_(maxField) {
+    if (csv_init(&parser_, 0) != 0)
         throw std::bad_alloc();
     csv_set_delim(&parser_, static_cast<unsigned char>(separator));
     csv_set_space_func(&parser_, NoSpace);
+    csv_set_blk_size(&parser_, kFieldBufferStep);
 }
 
 CsvParser::~CsvParser() {
@@ -31,6 +37,8 @@ void CsvParser::OnField(void* text, std::size_t size, void* data) {
     try {
         if (!self->builder_.RowOpen())
             throw std::logic_error("a CSV field came outside a record");
+        if (size > self->maxField_)
+            self->RefuseLongField();
         self->builder_.AppendCell(text == nullptr ? std::string()
                                                   : std::string(static_cast<char*>(text), size));
     } catch (...) {
@@ -49,6 +57,12 @@ void CsvParser::OnRecord(int, void* data) {
     }
 }
 
+void CsvParser::RefuseLongField() const {
+    throw SheetError(LineMessage(builder_.RowLine(),
+                                 "从这一行开始有一个超过 1 MiB 的格子，这不是商品或销售表格的内容。"
+                                 "可能是某个双引号没有配对，请检查这一行。"));
+}
+
 void CsvParser::Rethrow() {
     if (failure_)
         std::rethrow_exception(failure_);
@@ -61,18 +75,25 @@ void CsvParser::Feed(std::string_view text, double shareRead) {
     Rethrow();
     if (parsed != text.size())
         throw std::bad_alloc();  // the only failure libcsv has without strict mode
+    // The field read so far, and perhaps its closing quote: past the limit
+    // by more than that quote, the field is too long whatever follows.
+    if (parser_.entry_pos > maxField_ + 1)
+        RefuseLongField();
 }
 
 void CsvParser::Finish() {
-    const int status = csv_fini(&parser_, OnField, OnRecord, this);
-    Rethrow();
-    if (status == CSV_EPARSE) {
+    // A line break ends any record, except one inside a quoted field: that
+    // tells a quote left open (libcsv tells it only in strict mode, which
+    // would also refuse a quote inside an unquoted field).
+    if (builder_.RowOpen())
+        Feed("\n", 1.0);
+    if (builder_.RowOpen()) {
         throw SheetError(LineMessage(builder_.RowLine(),
                                      "这一行开始的引号一直到文件末尾都没有配对的结束引号。"
                                      "请检查这一行的双引号。"));
     }
-    if (status != 0)
-        throw std::bad_alloc();
+    csv_fini(&parser_, OnField, OnRecord, this);
+    Rethrow();
 }
 
 }  // namespace pos::sheets

@@ -15,26 +15,30 @@ namespace pos::sheets {
 // inside an unquoted field (12" pizza) is kept as text.
 class CsvParser {
 public:
-    CsvParser(char separator, SheetBuilder& builder);
+    // A field longer than `maxField` bytes is a SheetError naming the line
+    // its record begins on.
+    CsvParser(char separator, std::size_t maxField, SheetBuilder& builder);
     ~CsvParser();
     CsvParser(const CsvParser&) = delete;
     CsvParser& operator=(const CsvParser&) = delete;
 
-    // Parses more of the text. Rethrows whatever the builder threw.
+    // Parses more of the text. Rethrows whatever the builder threw. Checks the
+    // field being read against the limit after each call: a long line comes
+    // in pieces to keep memory within reach of the limit.
     void Feed(std::string_view text, double shareRead);
-    // Ends the last record. Throws SheetError when a quoted field never closed.
+    // Ends the last record, also one with no line break after it. Throws
+    // SheetError when a quoted field never closed.
     void Finish();
-
-    // Bytes of the field being read, not yet a cell.
-    std::size_t PendingFieldSize() const { return parser_.entry_pos; }
 
 private:
     static void OnField(void* text, std::size_t size, void* self);
     static void OnRecord(int terminator, void* self);
     void Rethrow();
+    [[noreturn]] void RefuseLongField() const;
 
     csv_parser parser_{};
     SheetBuilder& builder_;
+    std::size_t maxField_;
     double shareRead_ = 0;
     // What the builder threw inside a callback: it may not unwind through libcsv.
     std::exception_ptr failure_;

@@ -49,12 +49,6 @@ char DetectSeparator(std::string_view text) {
     return ',';
 }
 
-void RefuseLongField(std::size_t line) {
-    throw SheetError(LineMessage(line,
-                                 "从这一行开始有一个超过 1 MiB 的格子，这不是商品或销售表格的内容。"
-                                 "可能是某个双引号没有配对，请检查这一行。"));
-}
-
 }  // namespace
 
 Sheet ReadCsv(std::string_view bytes, const SheetProgress& progress) {
@@ -63,7 +57,7 @@ Sheet ReadCsv(std::string_view bytes, const SheetProgress& progress) {
     const double total = static_cast<double>(text.size());
 
     SheetBuilder builder(progress);
-    CsvParser parser(DetectSeparator(text), builder);
+    CsvParser parser(DetectSeparator(text), kMaxFieldBytes, builder);
     std::size_t line = 1;
     for (std::size_t start = 0; start < text.size(); ++line) {
         const LineSpan span = LineFrom(text, start);
@@ -74,8 +68,6 @@ Sheet ReadCsv(std::string_view bytes, const SheetProgress& progress) {
         for (std::size_t piece = start; piece < span.next;) {
             const std::size_t end = std::min(span.next, piece + kPieceBytes);
             parser.Feed(text.substr(piece, end - piece), static_cast<double>(end) / total);
-            if (parser.PendingFieldSize() > kMaxFieldBytes)
-                RefuseLongField(builder.RowLine());
             piece = end;
         }
         start = span.next;

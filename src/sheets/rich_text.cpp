@@ -67,6 +67,19 @@ std::string DecodeExcelEscapes(std::string text) {
     return out;
 }
 
+std::string ProtectExcelEscapes(const std::string& text) {
+    if (text.find("_x") == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size() + 7);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (EscapeAt(text, i) >= 0)
+            out += "_x005F";
+        out += text[i];
+    }
+    return out;
+}
+
 void RichText::Start(std::string_view name) {
     if (name == "rPh")
         ++phoneticDepth_;
@@ -84,6 +97,12 @@ void RichText::End(std::string_view name) {
 void RichText::Text(std::string_view text) {
     if (inText_)
         text_.append(text);
+}
+
+void RichText::Clear() {
+    text_.clear();
+    phoneticDepth_ = 0;
+    inText_ = false;
 }
 
 std::string RichText::Take() {

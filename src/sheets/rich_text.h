@@ -15,6 +15,7 @@ public:
     void Text(std::string_view text);
     // The text so far, and a fresh start.
     std::string Take();
+    void Clear();
 
 private:
     std::string text_;
@@ -24,5 +25,9 @@ private:
 
 // Decodes _xHHHH_ (a UTF-16 unit in hex) as Excel does; other text unchanged.
 std::string DecodeExcelEscapes(std::string text);
+
+// Text whose own "_xHHHH_" would be read as an escape, with its "_" escaped
+// (_x005F_), so Excel and ReadXlsx give back the text as it was.
+std::string ProtectExcelEscapes(const std::string& text);
 
 }  // namespace pos::sheets

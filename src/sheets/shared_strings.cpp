@@ -13,7 +13,7 @@ public:
     void Start(std::string_view name, const char**) override {
         if (name == "si") {
             inItem_ = true;
-            text_.Take();
+            text_.Clear();
         } else if (inItem_) {
             text_.Start(name);
         }

@@ -14,6 +14,8 @@ namespace pos::sheets {
 struct SheetRow {
     std::size_t line = 0;
     std::vector<std::string> cells;
+
+    bool operator==(const SheetRow&) const = default;
 };
 
 // Rows in file order, header included. Records whose cells are all empty or

@@ -22,7 +22,7 @@ void WorksheetHandler::Start(std::string_view name, const char** attributes) {
         inValue_ = true;
     } else if (name == "is") {
         inInline_ = true;
-        inline_.Take();
+        inline_.Clear();
     } else if (inInline_) {
         inline_.Start(name);
     }
@@ -78,7 +78,7 @@ void WorksheetHandler::StartCell(const char** attributes) {
     const char* t = FindAttribute(attributes, "t");
     type_ = t == nullptr ? "n" : t;
     value_.clear();
-    inline_.Take();
+    inline_.Clear();
     inCell_ = true;
     inValue_ = false;
     inInline_ = false;

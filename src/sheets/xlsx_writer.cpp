@@ -3,13 +3,18 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
 #include "sheets/cell_check.h"
 #include "sheets/file_replacement.h"
+#include "sheets/rich_text.h"
 #include "sheets/sheet_builder.h"
 #include "sheets/sheet_names.h"
+#include "sheets/xml_reader.h"
+#include "sheets/zip_archive.h"
 
 namespace pos::sheets {
 namespace {
@@ -38,7 +43,8 @@ void WriteCell(lxw_worksheet* worksheet, const std::string& sheet, std::size_t r
     if (cell.number)
         result = worksheet_write_number(worksheet, r, c, NumberValue(cell), nullptr);
     else if (!cell.text.empty())
-        result = worksheet_write_string(worksheet, r, c, cell.text.c_str(), nullptr);
+        result = worksheet_write_string(worksheet, r, c, ProtectExcelEscapes(cell.text).c_str(),
+                                        nullptr);
     if (result == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
         throw SheetError(Where(sheet, row, column) +
                          "的文字超过 32767 个字符，.xlsx 的一个格子放不下。");
@@ -47,6 +53,46 @@ void WriteCell(lxw_worksheet* worksheet, const std::string& sheet, std::size_t r
         throw std::bad_alloc();
     if (result != LXW_NO_ERROR)
         throw std::runtime_error(std::string("libxlsxwriter: ") + lxw_strerror(result));
+}
+
+class IgnoreXml : public XmlHandler {
+    void Start(std::string_view, const char**) override {}
+    void End(std::string_view) override {}
+    void Text(std::string_view) override {}
+};
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// libxlsxwriter reports success for a workbook whose parts it could not
+// write in full (its temporary files hit a full disk): a valid zip of cut-off
+// XML. The file is read back, every part unpacked and every XML part parsed
+// to its end, before it counts as written.
+bool WrittenWhole(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad())
+        return false;
+    const std::string written = bytes.str();
+    try {
+        const ZipArchive archive(written, true);
+        for (const std::string& name : archive.EntryNames()) {
+            IgnoreXml ignore;
+            XmlReader reader(ignore, name);
+            const bool xml = EndsWith(name, ".xml") || EndsWith(name, ".rels");
+            archive.Stream(name, [&](std::string_view piece) {
+                if (xml)
+                    reader.Feed(piece);
+            });
+            if (xml)
+                reader.Finish();
+        }
+    } catch (const SheetError&) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -81,6 +127,8 @@ void WriteXlsx(const std::filesystem::path& file, const std::vector<NamedSheet>&
         throw std::bad_alloc();
     if (closed != LXW_NO_ERROR)
         replacement.Fail(error, lxw_strerror(closed));
+    if (!WrittenWhole(replacement.TemporaryPath()))
+        replacement.Fail(error, "the written file does not read back whole");
     replacement.Commit();
 }
 

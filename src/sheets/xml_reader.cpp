@@ -11,12 +11,14 @@
 namespace pos::sheets {
 namespace {
 
-// Expat joins a namespace and a local name with this; local names never hold it.
-constexpr char kNamespaceSeparator = '|';
-
+// The name without its prefix. Expat's own namespace handling would join
+// each name to its namespace's whole URI, which doubles the parsing time of a
+// large sheet; the parts ReadXlsx reads never mix two vocabularies under one
+// local name.
 std::string_view LocalName(const char* name) {
-    const char* bar = std::strrchr(name, kNamespaceSeparator);
-    return bar == nullptr ? std::string_view(name) : std::string_view(bar + 1);
+    const std::string_view whole(name);
+    const std::size_t colon = whole.find(':');
+    return colon == std::string_view::npos ? whole : whole.substr(colon + 1);
 }
 
 }  // namespace
@@ -34,9 +36,7 @@ void XmlReader::Free::operator()(XML_ParserStruct* parser) const {
 }
 
 XmlReader::XmlReader(XmlHandler& handler, std::string part)
-    : parser_(XML_ParserCreateNS(nullptr, kNamespaceSeparator)),
-      handler_(handler),
-      part_(std::move(part)) {
+    : parser_(XML_ParserCreate(nullptr)), handler_(handler), part_(std::move(part)) {
     if (!parser_)
         throw std::bad_alloc();
     XML_SetUserData(parser_.get(), this);

@@ -9,8 +9,8 @@ struct XML_ParserStruct;
 
 namespace pos::sheets {
 
-// What a streaming XML reader reports. Names are local names: the namespace
-// (and so any prefix a writer chose) is dropped.
+// What a streaming XML reader reports. Names are local names: any prefix a
+// writer chose (x:row, r:id) is dropped.
 class XmlHandler {
 public:
     virtual ~XmlHandler() = default;

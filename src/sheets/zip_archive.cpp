@@ -37,7 +37,7 @@ void ZipArchive::Discard::operator()(zip* archive) const {
     zip_discard(archive);
 }
 
-ZipArchive::ZipArchive(std::string_view bytes) {
+ZipArchive::ZipArchive(std::string_view bytes, bool strict) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
@@ -45,7 +45,8 @@ ZipArchive::ZipArchive(std::string_view bytes) {
         zip_error_fini(&error);
         throw std::bad_alloc();
     }
-    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    zip_t* archive =
+        zip_open_from_source(source, ZIP_RDONLY | (strict ? ZIP_CHECKCONS : 0), &error);
     if (archive == nullptr) {
         // The source is still ours when opening failed.
         zip_source_free(source);
@@ -101,6 +102,18 @@ void ZipArchive::Stream(const std::string& name,
     const int closed = zip_fclose(file.release());
     if (closed != 0)
         ThrowDamagedXlsx(name + ": " + ZipErrorText(closed));
+}
+
+std::vector<std::string> ZipArchive::EntryNames() const {
+    std::vector<std::string> names;
+    const zip_int64_t count = zip_get_num_entries(archive_.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(archive_.get(), static_cast<zip_uint64_t>(i), 0);
+        if (name == nullptr)
+            ThrowDamagedXlsx(zip_strerror(archive_.get()));
+        names.emplace_back(name);
+    }
+    return names;
 }
 
 }  // namespace pos::sheets

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct zip;
 
@@ -19,8 +20,9 @@ inline constexpr std::uint64_t kMaxEntryBytes = 512u << 20;
 // SheetError saying the .xlsx is damaged.
 class ZipArchive {
 public:
-    // The bytes must outlive the archive.
-    explicit ZipArchive(std::string_view bytes);
+    // The bytes must outlive the archive. `strict` also checks that the
+    // central directory agrees with each entry's own header.
+    explicit ZipArchive(std::string_view bytes, bool strict = false);
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
@@ -32,6 +34,9 @@ public:
     // Unpacks the entry piece by piece into `sink`. Checks its checksum, and
     // refuses it past kMaxEntryBytes whatever its header claims.
     void Stream(const std::string& name, const std::function<void(std::string_view)>& sink) const;
+
+    // The names of all entries, in the archive's order.
+    std::vector<std::string> EntryNames() const;
 
 private:
     struct Discard {
