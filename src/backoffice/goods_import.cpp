@@ -123,9 +123,18 @@ public:
         }
 
         const std::string id = data::FoldCase(goods.goodsId);
-        if (auto seen = idLines_.find(id); seen != idLines_.end())
-            return "商品编码“" + goods.goodsId + "”与第 " + std::to_string(seen->second) +
+        // One look-up per key: each is claimed as it is checked, and given back
+        // when the row turns out to be rejected after all.
+        auto [idAt, idFresh] = idLines_.try_emplace(id, row.line);
+        if (!idFresh)
+            return "商品编码“" + goods.goodsId + "”与第 " + std::to_string(idAt->second) +
                    " 行重复";
+        std::vector<std::unordered_map<std::string, std::size_t>::iterator> claimed;
+        auto giveBack = [&] {
+            for (auto at : claimed)
+                barcodeLines_.erase(at);
+            idLines_.erase(idAt);
+        };
 
         std::vector<std::string> rowBarcodes;
         if (!goods.code.empty())
@@ -134,19 +143,24 @@ public:
         std::vector<std::string> inRow;  // folded; a row has a handful at most
         inRow.reserve(rowBarcodes.size());
         for (const std::string& barcode : rowBarcodes) {
-            const std::string folded = data::FoldCase(barcode);
-            if (std::find(inRow.begin(), inRow.end(), folded) != inRow.end())
+            std::string folded = data::FoldCase(barcode);
+            if (std::find(inRow.begin(), inRow.end(), folded) != inRow.end()) {
+                giveBack();
                 return "条码“" + barcode + "”在这一行出现了两次";
+            }
             inRow.push_back(folded);
-            if (auto seen = barcodeLines_.find(folded); seen != barcodeLines_.end())
-                return "条码“" + barcode + "”与第 " + std::to_string(seen->second) + " 行重复";
+            auto [at, fresh] = barcodeLines_.try_emplace(std::move(folded), row.line);
+            if (!fresh) {
+                giveBack();
+                return "条码“" + barcode + "”与第 " + std::to_string(at->second) + " 行重复";
+            }
+            claimed.push_back(at);
             std::string owner;
-            if (mode_ == GoodsImportMode::AddOrUpdate && KeptByAnother(folded, id, owner))
+            if (mode_ == GoodsImportMode::AddOrUpdate && KeptByAnother(at->first, id, owner)) {
+                giveBack();
                 return "条码“" + barcode + "”已是商品“" + owner + "”的条码";
+            }
         }
-        idLines_.emplace(id, row.line);
-        for (std::string& folded : inRow)
-            barcodeLines_.emplace(std::move(folded), row.line);
         return goods;
     }
 
@@ -229,8 +243,10 @@ GoodsImportCheck CheckGoodsImport(const sheets::Sheet& sheet, data::Connection& 
     std::unordered_set<std::string> idsInFile;
     if (mode == GoodsImportMode::AddOrUpdate) {
         keys = ReadGoodsFileKeys(goods);
-        idsInFile.reserve(sheet.rows.size());
-        for (std::size_t i = 1; i < sheet.rows.size(); ++i)
+        // Only an article of the goods file can hold a barcode the file wants.
+        if (!keys.barcodeOwner.empty())
+            idsInFile.reserve(sheet.rows.size());
+        for (std::size_t i = 1; !keys.barcodeOwner.empty() && i < sheet.rows.size(); ++i)
             idsInFile.insert(
                 data::FoldCase(Trimmed(CellOf(sheet.rows[i], header.columns.goodsId))));
     }
