@@ -40,7 +40,9 @@ if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scrat
     fail "cpack -G DEB did not build the package"
 fi
 debs=("$scratch"/out/pos-station_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one pos-station_*.deb in $scratch/out, found: ${debs[*]}"
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    fail "expected one pos-station_*.deb in $scratch/out, found: ${debs[*]}"
+fi
 deb=${debs[0]}
 echo "built $(basename "$deb")"
 
@@ -118,10 +120,11 @@ exec_station() {
 status=$?
 [ $status -eq 1 ] || fail "pos-station --folder $scratch/nothing exited $status, not 1:
 $(cat "$scratch/nothing.err")"
-grep -qF "没有收银站文件夹" "$scratch/nothing.err" &&
-    grep -qF "pos-setup $scratch/nothing --printer /dev/usb/lp0" "$scratch/nothing.err" ||
-    fail "pos-station --folder $scratch/nothing did not say how to create the folder:
+for said in "没有收银站文件夹" "pos-setup $scratch/nothing --printer /dev/usb/lp0"; do
+    grep -qF -- "$said" "$scratch/nothing.err" ||
+        fail "pos-station --folder $scratch/nothing did not say how to create the folder ($said):
 $(cat "$scratch/nothing.err")"
+done
 [ ! -e "$scratch/nothing" ] || fail "pos-station created $scratch/nothing"
 
 if ! flock -n "$lock" true 2>/dev/null && [ -e "$lock" ]; then
@@ -131,11 +134,19 @@ fi
 exec_station --folder "$scratch/station" >"$scratch/station.out" 2>"$scratch/station.err" &
 station_pid=$!
 sleep 8  # the splash alone takes about 4 seconds
-kill -0 "$station_pid" 2>/dev/null || {
+if ! kill -0 "$station_pid" 2>/dev/null; then
     wait "$station_pid"
-    fail "the station ended (status $?) instead of waiting at the login window:
+    status=$?
+    station_pid=
+    # A station started meanwhile elsewhere on this machine took the lock first:
+    # ours ended at once, as a second copy does.
+    if [ $status -eq 0 ] && ! flock -n "$lock" true 2>/dev/null; then
+        echo "skipped the start: another station took $lock meanwhile"
+        exit 77
+    fi
+    fail "the station ended (status $status) instead of waiting at the login window:
 $(cat "$scratch/station.err")"
-}
+fi
 [ "$(readlink "/proc/$station_pid/exe")" = "$station" ] ||
     fail "process $station_pid is not the unpacked station"
 flock -n "$lock" true 2>/dev/null && fail "the running station does not hold the instance lock $lock"
