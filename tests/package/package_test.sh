@@ -152,16 +152,6 @@ fi
 flock -n "$lock" true 2>/dev/null && fail "the running station does not hold the instance lock $lock"
 
 boxes=$(box_lines "$scratch/station.err")
-# A station built with the CUPS printer list asks whether to quit when CUPS lists
-# no printer, as on a machine without CUPS; only that question is allowed there.
-if echo "$depends" | grep -q 'libqt6printsupport6' && echo "$boxes" | grep -q '^警告: 你的系统没有安装打印机'; then
-    echo "note: this station asks CUPS for printers and found none; it waits at that question"
-    boxes=$(echo "$boxes" | grep -v '^警告: 你的系统没有安装打印机' || true)
-    [ -z "$boxes" ] || fail "the station showed a message box besides the printer question:
-$boxes"
-    echo "the unpacked station started in $scratch/station and holds the instance lock"
-    exit 0
-fi
 [ -z "$boxes" ] || fail "the station showed a message box instead of the login window:
 $boxes"
 echo "the unpacked station started in $scratch/station and reached the login window"

@@ -37,10 +37,10 @@ int main(int argc, char** argv) {
     pos::StationEnvironment environment;
     environment.boxes = &boxes;
     environment.workDir = QDir::currentPath().toStdString();
-    environment.programDir = QCoreApplication::applicationDirPath().toStdString();
+    environment.programDir = pos::ChooseSettingsFolder(
+        QCoreApplication::applicationDirPath().toStdString(), environment.workDir);
     environment.terminate = [] { QCoreApplication::exit(1); };
     environment.showSplash = [] { pos::RunSplash(); };
-    environment.programDir = pos::ChooseSettingsFolder(environment.programDir, environment.workDir);
 
     pos::Station station(environment);
     try {
