@@ -260,6 +260,9 @@ TEST(PosSetup, APrinterMakesLpt1ALinkToItsDevice) {
         }
         // Without a display setup.ini is exactly as it has always been.
         EXPECT_EQ(ReadFileBytes(tmp / c.args[0] / "setup.ini"), ToGbk(kSetupIniWithoutDisplay));
+        StationSettings settings;
+        ReadDisplaySettings(IniFile(FindSettingsFile(tmp / c.args[0])), settings);
+        EXPECT_FALSE(settings.DisplayInUse);
     }
     // What the station prints goes to the device through the link.
     std::ofstream(tmp / "a" / "lpt1", std::ios::binary | std::ios::app) << "\x1b@";
@@ -305,13 +308,15 @@ TEST(PosSetup, ADisplayIsWrittenToSetupIniInGbkWithCrLf) {
         expected += "[Devices]\r\nCom1=" + c.device + "\r\n";
         EXPECT_EQ(ReadFileBytes(dir / "setup.ini"), ToGbk(expected));
 
-        // The station reads them back as it will at its start.
+        // The station reads them back as it will at the cashier's login.
         IniFile ini(FindSettingsFile(dir));
-        EXPECT_EQ(ini.ReadString("Devices", "Com1"), c.device);
         StationSettings settings;
         ReadDisplaySettings(ini, settings);
+        ReadDeviceSettings(ini, settings);
+        EXPECT_TRUE(settings.DisplayInUse);
         EXPECT_EQ(settings.DisplayPort, 1);
         EXPECT_EQ(settings.DisplayBaud, std::stoi(c.baud));
+        EXPECT_EQ(DisplayDeviceFromSettings(settings, settings.DisplayPort, dir), c.device);
 
         const bool warned = run.output.find("warning: the customer display") != std::string::npos;
         EXPECT_EQ(warned, c.warns) << run.output;
