@@ -7,6 +7,7 @@ POS_PACKAGES=(
     libcsv-dev libzip-dev libexpat1-dev libxlsxwriter-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wqy-zenhei
+    dpkg-dev desktop-file-utils
     clang libclang-rt-14-dev
 )
 

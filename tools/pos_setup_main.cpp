@@ -1,64 +1,50 @@
-// pos-setup DIR [--demo]: creates a new station folder.
-#include <unistd.h>
-
-#include <cstring>
+// pos-setup DIR [--demo] [--printer DEVICE] [--display DEVICE [--baud RATE]]:
+// creates a new station folder (pos-setup --help).
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "device_access.h"
+#include "setup_arguments.h"
 #include "station_folder.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The station program built beside this tool, if there is one.
-fs::path FindProgram() {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return {};
-    for (const fs::path& candidate :
-         {self.parent_path() / "pos-station", self.parent_path().parent_path() / "pos-station"}) {
-        if (fs::is_regular_file(candidate, ec))
-            return candidate;
-    }
-    return {};
-}
-
-int Usage() {
-    std::cerr
-        << "usage: pos-setup DIR [--demo]\n"
-           "  creates a station folder: setup.ini, J3001997.mdb, LXdata.mdb, lpt1, pos-station\n"
-           "  --demo  adds a few hundred goods\n";
-    return 2;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    fs::path dir;
-    pos::tools::StationFolderOptions options;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--demo") == 0) {
-            options.demo = true;
-        } else if (argv[i][0] == '-' || !dir.empty()) {
-            return Usage();
-        } else {
-            dir = argv[i];
-        }
+    std::error_code ec;
+    const fs::path cwd = fs::current_path(ec);
+    const pos::tools::SetupArguments arguments =
+        pos::tools::ParseSetupArguments(std::vector<std::string>(argv + 1, argv + argc), cwd);
+    switch (arguments.action) {
+        case pos::tools::SetupArguments::Action::Help:
+            std::cout << pos::tools::SetupUsageText();
+            return 0;
+        case pos::tools::SetupArguments::Action::Refuse:
+            std::cerr << "pos-setup: " << arguments.problem << "\n"
+                      << "Try 'pos-setup --help' for more information.\n";
+            return 2;
+        case pos::tools::SetupArguments::Action::Create:
+            break;
     }
-    if (dir.empty())
-        return Usage();
-    options.program = FindProgram();
+    const pos::tools::StationFolderOptions& options = arguments.options;
     try {
-        pos::tools::CreateStationFolder(dir, options);
+        pos::tools::CreateStationFolder(arguments.dir, options);
     } catch (const std::exception& e) {
         std::cerr << "pos-setup: " << e.what() << "\n";
         return 1;
     }
-    std::cout << "station folder created: " << dir.string() << "\n";
-    if (options.program.empty()) {
-        std::cout << "(pos-station is not built yet, so it was not copied)\n";
+    std::cout << "station folder created: " << arguments.dir.string() << "\n"
+              << "start the station with: pos-station --folder " << arguments.dir.string() << "\n";
+    const std::string user = pos::tools::CurrentUserName();
+    if (!options.printer.empty()) {
+        if (auto warning = pos::tools::DeviceAccessWarning(options.printer, "printer", "lp", user))
+            std::cerr << "pos-setup: " << *warning << "\n";
+    }
+    if (!options.display.empty()) {
+        if (auto warning = pos::tools::DeviceAccessWarning(options.display, "customer display",
+                                                           "dialout", user))
+            std::cerr << "pos-setup: " << *warning << "\n";
     }
     return 0;
 }

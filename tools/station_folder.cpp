@@ -18,10 +18,11 @@ namespace fs = std::filesystem;
 const char* const kGoodsFile = "J3001997.mdb";
 const char* const kSalesFile = "LXdata.mdb";
 
-std::string SetupIniText(const std::string& shopName) {
+std::string SetupIniText(const StationFolderOptions& options) {
+    const bool display = !options.display.empty();
     return "[Companyinfo]\r\n"
            "Name=" +
-           shopName +
+           options.shopName +
            "\r\n"
            "Address=人民路88号\r\n"
            "TelNum=0571-88886666\r\n"
@@ -32,14 +33,33 @@ std::string SetupIniText(const std::string& shopName) {
            "printstyle=即时打印\r\n"
            "AutoCutPaper=否\r\n"
            "[ClientLED]\r\n"
-           "Port=不使用\r\n"
-           "Baud=\r\n"
+           "Port=" +
+           (display ? "Com1" : "不使用") +
+           "\r\n"
+           "Baud=" +
+           (display ? std::to_string(options.baud) : "") +
+           "\r\n"
            "[MoneyBox]\r\n"
            "Use=否\r\n"
            "[INALL]\r\n"
            "Pay=否\r\n"
            "[Day]\r\n"
-           "days=30\r\n";
+           "days=30\r\n" +
+           (display ? "[Devices]\r\nCom1=" + options.display.string() + "\r\n" : "");
+}
+
+// The folders create_directories(dir) is about to make, deepest first, so
+// that removing them in order takes away only what this run created.
+std::vector<fs::path> MissingFolders(const fs::path& dir) {
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    for (fs::path p = fs::absolute(dir).lexically_normal(); !p.empty() && !fs::exists(p, ec);
+         p = p.parent_path()) {
+        if (p == p.parent_path())
+            break;
+        missing.push_back(p);
+    }
+    return missing;
 }
 
 // Creates a new file with the bytes; fails if it exists.
@@ -66,7 +86,7 @@ void WriteNewFile(const fs::path& path, const std::string& bytes, mode_t mode) {
 }  // namespace
 
 std::vector<std::string> StationFolderFiles() {
-    return {"setup.ini", kGoodsFile, kSalesFile, "lpt1", "pos-station"};
+    return {"setup.ini", kGoodsFile, kSalesFile, "lpt1"};
 }
 
 void CreateStationFolder(const fs::path& dir, const StationFolderOptions& options) {
@@ -88,14 +108,17 @@ void CreateStationFolder(const fs::path& dir, const StationFolderOptions& option
             list += (list.empty() ? "" : ", ") + p;
         throw std::runtime_error(dir.string() + " 已有 " + list + ", 不会覆盖任何文件");
     }
-    fs::create_directories(dir);
-
+    const std::vector<fs::path> folders = MissingFolders(dir);
     std::vector<fs::path> made;
     try {
+        fs::create_directories(dir);
         made.push_back(dir / "setup.ini");
-        WriteNewFile(made.back(), ToGbk(SetupIniText(options.shopName)), 0644);
+        WriteNewFile(made.back(), ToGbk(SetupIniText(options)), 0644);
         made.push_back(dir / "lpt1");
-        WriteNewFile(made.back(), "", 0644);
+        if (options.printer.empty())
+            WriteNewFile(made.back(), "", 0644);
+        else
+            fs::create_symlink(options.printer, made.back());
         made.push_back(dir / kGoodsFile);
         data::CreateGoodsDatabase(made.back());
         made.push_back(dir / kSalesFile);
@@ -107,16 +130,15 @@ void CreateStationFolder(const fs::path& dir, const StationFolderOptions& option
             goods.Configure();
             FillDemoGoods(goods);
         }
-        if (!options.program.empty()) {
-            made.push_back(dir / "pos-station");
-            fs::copy_file(options.program, made.back());
-        }
     } catch (...) {
         for (const auto& path : made) {
             fs::remove(path, ec);
             fs::remove(fs::path(path.string() + "-wal"), ec);
             fs::remove(fs::path(path.string() + "-shm"), ec);
         }
+        // Only while empty: a folder someone filled meanwhile stays.
+        for (const auto& folder : folders)
+            fs::remove(folder, ec);
         throw;
     }
 }

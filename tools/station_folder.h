@@ -8,8 +8,14 @@ namespace pos::tools {
 
 // What a new station folder gets.
 struct StationFolderOptions {
-    bool demo = false;              // a few hundred goods to sell at once
-    std::filesystem::path program;  // copied in as pos-station when not empty
+    bool demo = false;  // a few hundred goods to sell at once
+    // The receipt printer: "lpt1" becomes a link to it. Empty: "lpt1" is a
+    // plain file that collects the bytes.
+    std::filesystem::path printer;
+    // The customer display's serial device, set up as port Com1 at baud.
+    // Empty: no display.
+    std::filesystem::path display;
+    int baud = 9600;
     std::string shopName = "恒远超市";
 };
 
@@ -21,9 +27,11 @@ inline constexpr const char* kDefaultAdministratorPassword = "8888";
 std::vector<std::string> StationFolderFiles();
 
 // Creates a station folder: setup.ini, the goods and sales databases with the
-// rows a station needs, an empty "lpt1" that collects the printer's bytes, and
-// the program. Refuses with std::runtime_error, touching nothing, when any of
-// these files exists already. On a failure midway the files it made are removed.
+// rows a station needs, and "lpt1" (an empty file that collects the printer's
+// bytes, or a link to the printer). The station program is not copied: it
+// finds setup.ini in the folder it runs in. Refuses with std::runtime_error,
+// touching nothing, when any of these files exists already. On a failure midway
+// the files and folders it made are removed.
 void CreateStationFolder(const std::filesystem::path& dir, const StationFolderOptions& options);
 
 }  // namespace pos::tools

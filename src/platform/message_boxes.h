@@ -19,6 +19,15 @@ struct Box {
     BoxAnswer defaultAnswer = BoxAnswer::Yes;
 };
 
+// The box as one line of a log: "caption: text", every line break in the text
+// (CR LF, LF or CR) a space. UTF-8 as given.
+std::string BoxLogLine(const Box& box);
+
+// Writes BoxLogLine and a line end to standard error at once: a till started
+// from the menu has no terminal, and this puts what the cashier saw into the
+// session log.
+void WriteBoxLogLine(const Box& box);
+
 // The station's message boxes, passed to whoever needs to tell or ask the user,
 // so tests can read what was shown and answer questions.
 class MessageBoxes {

@@ -45,5 +45,28 @@ TEST(MessageBoxes, AnUnscriptedQuestionIsANoAndIsCounted) {
     EXPECT_EQ(boxes.UnexpectedQuestions(), 1);
 }
 
+TEST(MessageBoxes, ALogLineIsCaptionAndTextOnOneLine) {
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"one line", "错误", "保存中出错！", "错误: 保存中出错！"},
+        {"CR LF is one space", "警告", "没有打印机!\r\n现在退出吗？",
+         "警告: 没有打印机! 现在退出吗？"},
+        {"LF", "错误", "连接数据库错误!\n原因", "错误: 连接数据库错误! 原因"},
+        {"lone CR", "错误", "a\rb", "错误: a b"},
+        {"each break counts", "错误", "a\n\nb\r\n\r\nc", "错误: a  b  c"},
+        {"break at the end", "提示", "完成\r\n", "提示: 完成 "},
+        {"LF CR is two breaks", "错误", "a\n\rb", "错误: a  b"},
+        {"empty text", "错误", "", "错误: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BoxLogLine({c.caption, c.text, BoxIcon::Error, BoxButtons::Ok}), c.line);
+    }
+}
+
 }  // namespace
 }  // namespace pos

@@ -1,10 +1,14 @@
-// The station program: run in the station's folder, no arguments.
+// The station program: runs in the station's folder, the current directory or
+// the one given with --folder (pos-station --help).
 #include <QCoreApplication>
 #include <QDir>
 #include <QFont>
 #include <QScreen>
 
 #include "app/startup_texts.h"
+#include "app/station_arguments.h"
+#include "app/station_folder_choice.h"
+#include "app/ui/given_station_folder.h"
 #include "app/ui/splash_window.h"
 #include "app/ui/station.h"
 #include "platform/ui/qt_message_boxes.h"
@@ -12,6 +16,10 @@
 #include "sale/ui/cashier_window.h"
 
 int main(int argc, char** argv) {
+    // Help and a wrong command line need no display.
+    const pos::StationArguments arguments = pos::ParseStationCommandLine(argc, argv);
+    if (arguments.action != pos::StationArguments::Action::Run)
+        return pos::ReportStationArguments(arguments);
     pos::StationApplication app(argc, argv);
     // The application name, not the display name: Qt would append a display
     // name to every window caption.
@@ -22,11 +30,15 @@ int main(int argc, char** argv) {
 
     pos::QtMessageBoxes boxes;
     app.SetMessageBoxes(&boxes);
+    // A folder that holds no station ends the program before the splash and the lock.
+    if (arguments.folder && !pos::EnterGivenStationFolder(*arguments.folder, boxes))
+        return 1;
 
     pos::StationEnvironment environment;
     environment.boxes = &boxes;
     environment.workDir = QDir::currentPath().toStdString();
-    environment.programDir = QCoreApplication::applicationDirPath().toStdString();
+    environment.programDir = pos::ChooseSettingsFolder(
+        QCoreApplication::applicationDirPath().toStdString(), environment.workDir);
     environment.terminate = [] { QCoreApplication::exit(1); };
     environment.showSplash = [] { pos::RunSplash(); };
 

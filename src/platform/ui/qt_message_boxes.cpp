@@ -26,6 +26,9 @@ QMessageBox::Icon ToQt(BoxIcon icon) {
 }  // namespace
 
 BoxAnswer QtMessageBoxes::Show(const Box& box) {
+    // First, so the line is there even if the box never closes.
+    WriteBoxLogLine(box);
+
     QMessageBox dialog(QApplication::activeWindow());
     dialog.setWindowTitle(QString::fromStdString(box.caption));
     // Texts may carry file names or system messages; never read them as markup.

@@ -4,7 +4,8 @@
 
 namespace pos {
 
-// Message boxes as the desktop shows them, over the active window.
+// Message boxes as the desktop shows them, over the active window. Each box is
+// also written to standard error as one line (BoxLogLine) before it shows.
 class QtMessageBoxes : public MessageBoxes {
 public:
     BoxAnswer Show(const Box& box) override;

@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "platform/ui/qt_message_boxes.h"
+#include "support/stderr_to_file.h"
+#include "support/temp_dir.h"
 
 namespace pos {
 namespace {
@@ -24,6 +26,29 @@ void WhenBoxShows(std::function<void(QMessageBox*)> act) {
         }
         act(box);
     });
+}
+
+TEST(QtMessageBoxes, EveryBoxIsOneLineOnStandardErrorBeforeItShows) {
+    test::TempDir tmp;
+    test::StderrToFile capture(tmp / "stderr");
+    QtMessageBoxes boxes;
+    const std::string error = "错误: 连接数据库错误! 找不到 LXdata.mdb\n";
+    const std::string question = "退出: 是否退出 此程序?\n";
+    // Qt may write warnings of its own there too; the box lines are whole lines.
+    std::string whileUp;
+    WhenBoxShows([&](QMessageBox* box) {
+        whileUp = capture.Written();
+        box->button(QMessageBox::Ok)->click();
+    });
+    boxes.Error("错误", "连接数据库错误!\r\n找不到 LXdata.mdb");
+    EXPECT_NE(whileUp.find(error), std::string::npos) << whileUp;
+
+    WhenBoxShows([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
+    EXPECT_FALSE(boxes.Ask("退出", "是否退出\n此程序?"));
+    const std::string written = capture.Written();
+    ASSERT_NE(written.find(question), std::string::npos) << written;
+    EXPECT_LT(written.find(error), written.find(question));
+    EXPECT_EQ(written.find(error, written.find(error) + 1), std::string::npos) << "written twice";
 }
 
 TEST(QtMessageBoxes, AQuestionShowsYesAndNoAndEscapeMeansNo) {
