@@ -3,7 +3,7 @@
 
 include(GNUInstallDirs)
 
-install(TARGETS pos-station pos-setup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS pos-station pos-setup pos-goods RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/pos-station.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/pos-station.svg
@@ -26,7 +26,8 @@ the goods file. The user interface is Chinese.
 恒远税控POS 超市收银系统：扫描商品、收款、打印小票、打开钱箱，
 顾客显示屏显示金额；管理员设置参数、查看销售报表、维护商品资料。
 .
-"pos-setup DIR" creates a station folder; the menu entry starts the
+"pos-setup DIR" creates a station folder, "pos-goods" takes goods lists
+in and out of spreadsheets; the menu entry starts the
 station in ~/station.]=])
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -66,7 +66,7 @@ echo "$info" | grep -q '超市收银' || fail "no Chinese description"
 
 # --- contents ----------------------------------------------------------------
 contents=$(dpkg-deb -c "$deb") || fail "dpkg-deb -c cannot list $deb"
-for path in ./usr/bin/pos-station ./usr/bin/pos-setup \
+for path in ./usr/bin/pos-station ./usr/bin/pos-setup ./usr/bin/pos-goods \
     ./usr/share/applications/pos-station.desktop \
     ./usr/share/icons/hicolor/scalable/apps/pos-station.svg; do
     echo "$contents" | awk '{print $6}' | grep -qx -- "$path" || fail "the package does not hold $path:
@@ -95,6 +95,10 @@ station="$root/usr/bin/pos-station"
 help=$("$setup" --help) || fail "pos-setup --help did not exit 0"
 echo "$help" | grep -q -- '--printer DEVICE' || fail "pos-setup --help does not explain --printer:
 $help"
+
+goods_help=$("$root/usr/bin/pos-goods" --help) || fail "pos-goods --help did not exit 0"
+echo "$goods_help" | grep -q -- '--valid-rows-only' || fail "pos-goods --help does not explain its options:
+$goods_help"
 
 touch "$scratch/printer"  # stands in for /dev/usb/lp0
 "$setup" "$scratch/station" --printer "$scratch/printer" >"$scratch/setup.log" 2>&1 ||
