@@ -10,12 +10,17 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <fstream>
 
+#include "backoffice/back_office_rows.h"
 #include "backoffice/ui/console_window.h"
 #include "backoffice/ui/settings_page.h"
 #include "checkout/ui/payment_window.h"
 #include "data/ini_file.h"
+#include "data/schema.h"
+#include "platform/receipt_layout.h"
+#include "platform/ui/station_application.h"
 #include "support/pseudo_terminal.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/station_window_fixture.h"
@@ -155,6 +160,57 @@ TEST_F(DisplayOnASerialPort, SavingTheConsoleSettingsKeepsTheDevices) {
     // The header at the login went to the device the section names.
     EXPECT_NE(test::ReadFileBytes(device), "");
     EXPECT_EQ(folder.PrinterBytes(), "");
+}
+
+// A till wired by pos-setup: the header of the first ticket goes to the printer
+// its "lpt1" links to, and each line's total to the display port it named.
+TEST(TillDevices, AFolderWiredByPosSetupPrintsAndDisplaysOnThoseDevices) {
+    test::TempDir place;
+    test::PseudoTerminal display;  // stands in for /dev/ttyUSB0
+    const fs::path printer = place / "usb-lp0";
+    std::ofstream(printer).flush();
+    const fs::path shop = place / "shop";
+    const std::string command = std::string(POS_SETUP_EXE) + " '" + shop.string() +
+                                "' --printer '" + printer.string() + "' --display '" +
+                                display.SlavePath().string() + "' --baud 4800 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    {
+        data::Connection goods;
+        goods.Open(data::kGoodsConnectionString, shop);
+        test::ExecSql(goods,
+                      "insert into Goods (GoodsID, Code, GdsName, Unit, Price, Price1) "
+                      "values ('A001', '6901', '可乐', '瓶', 10000, 25000)");
+    }
+
+    test::ScriptedMessageBoxes boxes;
+    auto* app = qobject_cast<StationApplication*>(QCoreApplication::instance());
+    if (app != nullptr)
+        app->SetMessageBoxes(&boxes);
+    StationEnvironment env;
+    env.boxes = &boxes;
+    env.workDir = shop;
+    env.programDir = shop;
+    env.instanceLockFile = place / "LXPosFF.lock";
+    env.now = [] { return DateTime::FromCivil(2026, 3, 31, 10, 0, 0); };
+    {
+        Station station(env);
+        ModalScript script;
+        script.Then("LoginWindow", LogIn("收银员", "1111"));
+        ASSERT_TRUE(station.StartUp());
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_EQ(test::ReadFileBytes(printer),
+                  PrintHeader32("恒远超市", "人民路88号", "0571-88886666"));
+        station.Window()->show();
+        TypeAndEnter(station.Window()->codeField, "6901");
+        const std::string line =
+            "\x1bQA\xa3\xa4"
+            "2.50\r";
+        EXPECT_EQ(display.Read(line.size()), line);
+        termios settings = display.SlaveSettings();
+        EXPECT_EQ(cfgetospeed(&settings), B4800);
+    }
+    if (app != nullptr)
+        app->SetMessageBoxes(nullptr);
 }
 
 }  // namespace
