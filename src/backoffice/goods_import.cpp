@@ -250,15 +250,41 @@ GoodsImportCheck CheckGoodsImport(const sheets::Sheet& sheet, data::Connection& 
             idsInFile.insert(
                 data::FoldCase(Trimmed(CellOf(sheet.rows[i], header.columns.goodsId))));
     }
-    RowChecker checker(header.columns, mode, keys, idsInFile);
-    checker.Expect(sheet.rows.size());
-    check.valid.reserve(sheet.rows.size() - 1);
-    for (std::size_t i = 1; i < sheet.rows.size(); ++i) {
-        auto result = checker.Check(sheet.rows[i]);
-        if (auto* reason = std::get_if<std::string>(&result))
-            check.rejected.push_back({sheet.rows[i].line, std::move(*reason)});
-        else
-            check.valid.push_back(std::move(std::get<ImportedGoods>(result)));
+    std::vector<std::size_t> rejectedRows;  // indexes into sheet.rows
+    auto checkRows = [&] {
+        check.valid.clear();
+        check.rejected.clear();
+        rejectedRows.clear();
+        RowChecker checker(header.columns, mode, keys, idsInFile);
+        checker.Expect(sheet.rows.size());
+        check.valid.reserve(sheet.rows.size() - 1);
+        for (std::size_t i = 1; i < sheet.rows.size(); ++i) {
+            auto result = checker.Check(sheet.rows[i]);
+            if (auto* reason = std::get_if<std::string>(&result)) {
+                check.rejected.push_back({sheet.rows[i].line, std::move(*reason)});
+                rejectedRows.push_back(i);
+            } else {
+                check.valid.push_back(std::move(std::get<ImportedGoods>(result)));
+            }
+        }
+    };
+    checkRows();
+    // An article whose row is rejected is not rewritten and keeps its barcodes,
+    // so no other row may take them: checked again without it until none is left.
+    while (!idsInFile.empty() && !rejectedRows.empty()) {
+        std::unordered_set<std::string> written;
+        for (const ImportedGoods& g : check.valid)
+            written.insert(data::FoldCase(g.goodsId));
+        bool dropped = false;
+        for (std::size_t i : rejectedRows) {
+            const std::string id =
+                data::FoldCase(Trimmed(CellOf(sheet.rows[i], header.columns.goodsId)));
+            if (!written.contains(id) && idsInFile.erase(id) > 0)
+                dropped = true;
+        }
+        if (!dropped)
+            break;
+        checkRows();
     }
     return check;
 }

@@ -233,6 +233,20 @@ TEST_F(GoodsImportTest, WithoutBarcodeColumnsAnUpdateKeepsTheExtraBarcodes) {
               std::vector<std::string>{"第 3 行：条码“6800000000029”已是商品“A002”的条码"});
 }
 
+// A002's row is left out, so A002 keeps its barcode and B001 may not take it.
+TEST_F(GoodsImportTest, ABarcodeOfAnArticleWhoseRowIsLeftOutStaysWithIt) {
+    Outcome outcome = Import(File("goods.csv", kHeader + "A002,6900000000028,雪碧,瓶,1,x,\r\n"
+                                                         "B001,6901,苹果,斤,1,2,6800000000029\r\n"
+                                                         "B002,6902,梨,斤,1,2,\r\n"),
+                             GoodsImportMode::AddOrUpdate, /*validRowsOnly=*/true);
+    ASSERT_TRUE(outcome.written);
+    EXPECT_EQ(outcome.said,
+              (std::vector<std::string>{"第 2 行：售价“x”不是金额",
+                                        "第 3 行：条码“6800000000029”已是商品“A002”的条码"}));
+    EXPECT_EQ(outcome.result.added, 1);
+    EXPECT_EQ(test::CountRows(Goods(), "GoodsIDList"), 1);
+}
+
 TEST_F(GoodsImportTest, ReplaceMakesTheFileTheWholeGoodsFileAndKeepsTheIndexes) {
     auto indexes = [&] {
         std::vector<std::string> names;
