@@ -1,7 +1,6 @@
 // The station program's command line, run as its own process. None of these
 // cases gets as far as the instance lock.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/headless_station.h"
 #include "support/station_folder_fixture.h"
 #include "support/temp_dir.h"
 
@@ -27,34 +27,10 @@ struct Ended {
 
 // Runs the station with args in dir without a screen; kills it after 10 s.
 Ended RunStation(const std::vector<std::string>& args, const fs::path& dir) {
-    const std::string runtime = (dir / "runtime").string();
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime,
-                                    "HOME=" + dir.string(), "PATH=/usr/bin:/bin"};
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = POS_STATION_EXE;
-    std::vector<std::string> argv = {program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argp;
-    for (auto& a : argv)
-        argp.push_back(a.data());
-    argp.push_back(nullptr);
-
     const fs::path out = dir / "stdout", err = dir / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argp.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = test::StartHeadlessStation(POS_STATION_EXE, args, dir, out, err);
     Ended ended;
-    if (rc != 0)
+    if (pid < 0)
         return ended;
     int status = 0;
     pid_t done = 0;
