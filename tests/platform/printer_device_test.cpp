@@ -9,13 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "common/gbk.h"
 #include "platform/printer_device.h"
 #include "support/message_text.h"
+#include "support/owned_fd.h"
+#include "support/station_folder_fixture.h"
 #include "support/temp_dir.h"
 
 namespace pos {
@@ -24,29 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class OwnedFd {
-public:
-    explicit OwnedFd(int fd) : fd_(fd) {}
-    ~OwnedFd() { Reset(); }
-    OwnedFd(const OwnedFd&) = delete;
-    OwnedFd& operator=(const OwnedFd&) = delete;
-    int Get() const { return fd_; }
-    void Reset() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
+using test::Fd;
+using test::ReadFileBytes;
 
 TEST(ResolvePrinterDevice, Lpt1IsTheFileOfThatNameInTheWorkingDirectory) {
     test::TempDir withFile;
@@ -102,7 +82,7 @@ TEST(PrinterDevice, APlainFileCollectsEveryBurstAppended) {
         printer.Open("LPT1", dir.Path());
         printer.WriteLine(ToGbk("可乐 ￥2.50"));
     }  // closed by the destructor
-    EXPECT_EQ(ReadBytes(dir / "lpt1"),
+    EXPECT_EQ(ReadFileBytes(dir / "lpt1"),
               "OLDabc\n\x1B\x70\x00\x3C\xFF"s + ToGbk("可乐 ￥2.50") + "\n");
 }
 
@@ -114,7 +94,7 @@ TEST(PrinterDevice, ALinkLeadsToTheDevice) {
     printer.Open("lpt1", dir.Path());
     printer.WriteLine("line");
     printer.Close();
-    EXPECT_EQ(ReadBytes(dir / "device"), "line\n");
+    EXPECT_EQ(ReadFileBytes(dir / "device"), "line\n");
 }
 
 TEST(PrinterDevice, AQueueWithoutAReaderIsNotReadyAtOnce) {
@@ -134,7 +114,7 @@ TEST(PrinterDevice, AQueueWithoutAReaderIsNotReadyAtOnce) {
 TEST(PrinterDevice, AQueueWithAReaderGetsAllBytesInOrder) {
     test::TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "lpt1").c_str(), 0600), 0);
-    OwnedFd reader(::open((dir / "lpt1").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Fd reader(::open((dir / "lpt1").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     ASSERT_GE(reader.Get(), 0);
     PrinterDevice printer;
     printer.Open("lpt1", dir.Path());
@@ -164,7 +144,7 @@ TEST(PrinterDevice, AQueueWithAReaderGetsAllBytesInOrder) {
 TEST(PrinterDevice, AReaderThatGoesAwayIsAnErrorNotTheEndOfTheProgram) {
     test::TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "lpt1").c_str(), 0600), 0);
-    OwnedFd reader(::open((dir / "lpt1").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Fd reader(::open((dir / "lpt1").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     ASSERT_GE(reader.Get(), 0);
     PrinterDevice printer;
     printer.Open("lpt1", dir.Path());
@@ -204,7 +184,7 @@ TEST(PrinterDevice, FailuresSayWhatToCheckAndKeepTheSystemsWordsForLast) {
          "没有开机", ENXIO},
         {"the queue's reader goes away", [&] { ASSERT_EQ(::mkfifo(lpt1.c_str(), 0600), 0); },
          [&](PrinterDevice& p) {
-             OwnedFd reader(::open(lpt1.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+             Fd reader(::open(lpt1.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
              p.Open("lpt1", dir.Path());
              reader.Reset();
              p.WriteLine("lost");
@@ -255,7 +235,7 @@ TEST(PrinterDevice, MovingHandsOverTheOpenDevice) {
     ASSERT_TRUE(second.IsOpen());
     second.WriteLine("moved");
     second.Close();
-    EXPECT_EQ(ReadBytes(dir / "lpt1"), "moved\n");
+    EXPECT_EQ(ReadFileBytes(dir / "lpt1"), "moved\n");
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/printer_device.h"
+#include "support/station_folder_fixture.h"
 #include "support/temp_dir.h"
 
 namespace pos {
@@ -16,17 +16,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::ReadFileBytes;
 
 // A station folder whose "lpt1" is a plain file that already holds a receipt.
 struct PrinterFile {
     PrinterFile() { std::ofstream(dir / "lpt1", std::ios::binary) << "OLD\n"; }
-    std::string Bytes() const { return ReadBytes(dir / "lpt1"); }
+    std::string Bytes() const { return ReadFileBytes(dir / "lpt1"); }
     test::TempDir dir;
 };
 

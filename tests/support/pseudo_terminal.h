@@ -6,21 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "support/owned_fd.h"
+
 namespace pos::test {
-
-// Owns one file descriptor.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { Reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
-    void Reset();
-
-private:
-    int fd_;
-};
 
 // A pseudo-terminal standing in for a serial port: the station writes to the
 // slave device, the test reads what arrives on the master side.
