@@ -3,7 +3,9 @@
 
 include(GNUInstallDirs)
 
-install(TARGETS pos-station pos-setup pos-goods RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS pos-station pos-setup pos-goods pos-sync RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# pos-sync for a till of a store, under systemd: pos-sync@<folder>.service.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/pos-sync@.service DESTINATION lib/systemd/system)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/pos-station.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/pos-station.svg
@@ -27,7 +29,8 @@ the goods file. The user interface is Chinese.
 顾客显示屏显示金额；管理员设置参数、查看销售报表、维护商品资料。
 .
 "pos-setup DIR" creates a station folder, "pos-goods" takes goods lists
-in and out of spreadsheets; the menu entry starts the
+in and out of spreadsheets, "pos-sync DIR" keeps a till of a store in
+step with the store's PostgreSQL server; the menu entry starts the
 station in ~/station.]=])
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

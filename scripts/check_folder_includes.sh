@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the includes between the folders of src: each folder (src/sale and
 # src/sale/ui count as two) may include only folders of its own layer or below,
-#   common → platform, sheets → data → sale, checkout, tickets, access, backoffice → app
+#   common → platform, sheets → data → store → sale, checkout, tickets, access, backoffice → app
 # and no folders may include each other in a circle. Prints every offending
 # include and exits 1 if there is one; with -v, prints the folder graph too.
 set -euo pipefail
@@ -15,8 +15,9 @@ layer() {
         common) echo 0 ;;
         platform | sheets) echo 1 ;;
         data) echo 2 ;;
-        sale | checkout | tickets | access | backoffice) echo 3 ;;
-        app) echo 4 ;;
+        store) echo 3 ;;
+        sale | checkout | tickets | access | backoffice) echo 4 ;;
+        app) echo 5 ;;
         *) echo 9 ;;
     esac
 }

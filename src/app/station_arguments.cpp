@@ -70,7 +70,10 @@ std::string StationUsageText() {
            "  otherwise from the station folder.\n"
            "  --folder DIR  the station folder (a leading ~ is your home folder);\n"
            "                without it, the current directory\n"
-           "  --help        this text\n";
+           "  --help        this text\n"
+           "  One station runs on a machine at a time (the lock /tmp/LXPosFF.lock);\n"
+           "  POS_INSTANCE_LOCK=FILE names another lock, for a second till on the\n"
+           "  same machine.\n";
 }
 
 StationArguments ParseStationCommandLine(int argc, const char* const* argv) {

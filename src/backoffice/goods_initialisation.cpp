@@ -2,9 +2,11 @@
 
 #include <functional>
 
+#include "data/sqlite_handle.h"
 #include "data/station_databases.h"
 #include "data/transaction.h"
 #include "sale/code_classification.h"
+#include "store/till_store_tables.h"
 
 namespace pos {
 namespace {
@@ -142,6 +144,16 @@ ScanResult GoodsInitialisation::Scan(const std::string& scanned) {
     return result;
 }
 
+namespace {
+
+void RecordEveryArticleForStore(data::Connection& goods) {
+    data::ExecuteScript(goods.Handle(),
+                        "insert into store_goods_outbox (goods_key) select coalesce(lower(GoodsID), '') "
+                        "from (select GoodsID from Goods union select GoodsID from GoodsIDList)");
+}
+
+}  // namespace
+
 bool GoodsInitialisation::Finish(bool replace) {
     data::Connection& goods = databases_.goods;
     bool replaced = false;
@@ -152,10 +164,19 @@ bool GoodsInitialisation::Finish(bool replace) {
             const bool scanCopied = goods.TableExists("TempGoods");
             const bool barcodesCopied = goods.TableExists("TempGoodsList");
             if (replace && scanCopied && barcodesCopied) {
+                // A till of a store: the articles before and after go up, so
+                // the store's goods file becomes this one too.
+                const bool forStore = goods.TableExists("store_goods_outbox");
+                if (forStore)
+                    RecordEveryArticleForStore(goods);
                 Exec("drop table Goods");
                 Exec("drop table GoodsIDList");
                 Exec("select * into Goods from TempGoods");
                 Exec("select * into GoodsIDList from TempGoodsList");
+                if (forStore) {
+                    RecordEveryArticleForStore(goods);
+                    store::RecordGoodsChangesForStore(goods);
+                }
                 replaced = true;
             }
             if (scanCopied)

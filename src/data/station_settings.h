@@ -33,6 +33,10 @@ inline constexpr Key kKeepDays{"Day", "days"};
 inline constexpr Key kPrinterDevice{"Devices", "LPT1"};
 inline constexpr Key kDisplayDevices[] = {
     {"Devices", "Com1"}, {"Devices", "Com2"}, {"Devices", "Com3"}, {"Devices", "Com4"}};
+// The store server this till sends its sales to and takes its goods from,
+// optional: a libpq connection string and the till's short code.
+inline constexpr Key kStoreServer{"Store", "Server"};
+inline constexpr Key kStoreTill{"Store", "Till"};
 }  // namespace setup_key
 
 // Values the station writes and tests for; compared exactly.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFont>
 #include <QScreen>
+#include <cstdlib>
 
 #include "app/startup_texts.h"
 #include "app/station_arguments.h"
@@ -39,6 +40,10 @@ int main(int argc, char** argv) {
     environment.workDir = QDir::currentPath().toStdString();
     environment.programDir = pos::ChooseSettingsFolder(
         QCoreApplication::applicationDirPath().toStdString(), environment.workDir);
+    // One station a machine, as a shop has one till a machine; a second till
+    // on the same machine (trying out a store) names a lock of its own.
+    if (const char* lock = std::getenv("POS_INSTANCE_LOCK"); lock != nullptr && *lock != '\0')
+        environment.instanceLockFile = lock;
     environment.terminate = [] { QCoreApplication::exit(1); };
     environment.showSplash = [] { pos::RunSplash(); };
 

@@ -4,6 +4,7 @@
 #include "app/printer_check.h"
 #include "app/sales_purge.h"
 #include "app/ui/login_loop.h"
+#include "app/ui/store_link.h"
 #include "backoffice/ui/console_window.h"
 #include "data/database_error.h"
 #include "data/database_failure_text.h"
@@ -12,6 +13,8 @@
 #include "platform/message_boxes.h"
 #include "platform/ui/window_lookup.h"
 #include "sale/ui/cashier_window.h"
+#include "store/store_settings.h"
+#include "store/till_store_tables.h"
 
 namespace pos {
 
@@ -44,8 +47,15 @@ bool Station::StartUp() {
     if (!LoadTicketNumber())
         return EndProgram(1);
 
+    JoinStore(ini);
     window_ = std::make_unique<CashierWindow>(env_, databases_, settings_, ticket_,
                                               [this] { ShutDown(); });
+    if (inStore_) {
+        storeLink_ = std::make_unique<StoreLink>(
+            env_.workDir, FindSettingsFile(env_.programDir),
+            [window = window_.get()](const std::string& text) { window->ShowStoreStatus(text); });
+        storeLink_->Start();
+    }
     if (!LoginLoopEndsWithCashier())
         return EndProgram(0);
 
@@ -93,6 +103,23 @@ bool Station::LoadTicketNumber() {
     return true;
 }
 
+void Station::JoinStore(const IniFile& ini) {
+    const store::StoreSetting store = store::ReadStoreSetting(ini);
+    if (store.kind == store::StoreSetting::Kind::None)
+        return;
+    if (store.kind == store::StoreSetting::Kind::Broken) {
+        env_.boxes->Show({"警告", store.problem, BoxIcon::Warning, BoxButtons::Ok});
+        return;
+    }
+    try {
+        store::RecordChangesForStore(databases_.goods, databases_.sales);
+        inStore_ = true;
+    } catch (const data::DatabaseError& e) {
+        env_.boxes->Error("错误", MessageWithReason("本机这次不与门店同步，销售照常记在本机。",
+                                                    e.what()));
+    }
+}
+
 bool Station::LoginLoopEndsWithCashier() {
     // Both are the cashier window's children, as every window of the station.
     login_ = std::make_unique<LoginWindow>(databases_.sales, *env_.boxes, window_.get());
@@ -113,7 +140,11 @@ bool Station::LoginLoopEndsWithCashier() {
 
 void Station::ShutDown() {
     instanceLock_.reset();
+    storeLink_.reset();
     try {
+        // Old sales leave this till only; the store keeps its copy.
+        if (inStore_)
+            store::StopRecordingSales(databases_.sales);
         PurgeOldSales(databases_.sales, ReadKeepDays(IniFile(FindSettingsFile(env_.programDir))),
                       env_.now());
     } catch (const std::exception& e) {

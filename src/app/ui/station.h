@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "data/ini_file.h"
 #include "data/station_databases.h"
 #include "data/station_settings.h"
 #include "data/ticket_number.h"
@@ -12,6 +13,7 @@
 namespace pos {
 
 class CashierWindow;
+class StoreLink;
 class ConsoleWindow;
 class LoginWindow;
 
@@ -46,6 +48,9 @@ private:
     bool PrinterCheckSaysQuit();
     bool OpenDatabases();
     bool LoadTicketNumber();
+    // A till of a store records its changes for the store; a [Store] section
+    // that cannot be used is said once, and the till sells on its own.
+    void JoinStore(const IniFile& ini);
     // True when a cashier logged in.
     bool LoginLoopEndsWithCashier();
     // The cashier said yes to quitting: the lock goes, old sales are purged and
@@ -62,6 +67,8 @@ private:
     std::unique_ptr<CashierWindow> window_;
     std::unique_ptr<LoginWindow> login_;
     std::unique_ptr<ConsoleWindow> console_;
+    std::unique_ptr<StoreLink> storeLink_;
+    bool inStore_ = false;
     int exitCode_ = 0;
 };
 

@@ -19,11 +19,13 @@
 #include "backoffice/ui/keep_days_page.h"
 #include "backoffice/ui/reports_page.h"
 #include "backoffice/ui/settings_page.h"
+#include "data/ini_file.h"
 #include "data/query.h"
 #include "data/station_databases.h"
 #include "platform/message_boxes.h"
 #include "platform/ui/guarded_handler.h"
 #include "platform/ui/song_font.h"
+#include "store/store_settings.h"
 
 namespace pos {
 namespace {
@@ -92,6 +94,9 @@ void ConsoleWindow::BuildFrame(StationSettings& settings, const std::filesystem:
     pages->addTab(maintenanceTab, "数据维护");
 
     reportsPage = new ReportsPage(databases_, boxes_, reportsTab);
+    const store::StoreSetting store = store::ReadStoreSetting(IniFile(FindSettingsFile(programDir)));
+    if (store.kind == store::StoreSetting::Kind::Configured)
+        reportsPage->SetStore(store.settings);
     (new QVBoxLayout(reportsTab))->addWidget(reportsPage);
     goodsPage = new GoodsPage(databases_, boxes_, goodsTab);
     (new QVBoxLayout(goodsTab))->addWidget(goodsPage);

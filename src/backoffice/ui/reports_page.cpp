@@ -14,11 +14,13 @@
 #include <string>
 
 #include "backoffice/reports.h"
+#include "backoffice/store_reports.h"
 #include "data/station_databases.h"
 #include "platform/failure_text.h"
 #include "platform/message_boxes.h"
 #include "platform/ui/guarded_handler.h"
 #include "platform/ui/song_font.h"
+#include "store/pg_connection.h"
 
 namespace pos {
 namespace {
@@ -195,7 +197,17 @@ ReportsPage::ReportsPage(data::StationDatabases& databases, MessageBoxes& boxes,
     span->addLayout(Row(this, {"销售导出与图表:", spanFromPicker, "至", spanToPicker,
                                exportSalesButton, salesChartButton}));
 
+    reportScopeCombo = new QComboBox(this);
+    reportScopeCombo->setObjectName("reportScopeCombo");
+    reportScopeCombo->addItems({"本机", "全店（所有收银台）"});
+    auto* scope = Row(this, {"查询范围:", reportScopeCombo});
+    reportScopeCombo->setVisible(false);
+    scopeCaption_ = scope->itemAt(0)->widget();
+    if (scopeCaption_ != nullptr)
+        scopeCaption_->setVisible(false);
+
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(scope);
     layout->addWidget(NewPanel(this, dailyTitle, daily));
     layout->addWidget(NewPanel(this, monthlyTitle, monthly));
     layout->addWidget(NewPanel(this, goodsSalesTitle, goods));
@@ -232,26 +244,59 @@ void ReportsPage::ResetInputs() {
     monthCombo->setCurrentIndex(now.Month() - 1);
 }
 
+void ReportsPage::SetStore(const store::StoreSettings& store) {
+    store_ = store;
+    reportScopeCombo->setVisible(true);
+    if (scopeCaption_ != nullptr)
+        scopeCaption_->setVisible(true);
+}
+
+std::optional<SalesFigures> ReportsPage::Figures(
+    const std::function<SalesFigures()>& thisTill,
+    const std::function<SalesFigures(store::PgConnection&)>& wholeStore) {
+    if (!store_ || reportScopeCombo->currentIndex() == 0)
+        return thisTill();
+    try {
+        store::PgConnection pg(store_->server, "pos-station " + store_->till);
+        return wholeStore(pg);
+    } catch (const store::StoreError& e) {
+        boxes_.Error("错误", MessageWithReason("全店的数字从门店服务器读取，服务器现在不能回答。"
+                                               "本机的数字请选“本机”查看。",
+                                               e.what()));
+        return std::nullopt;
+    }
+}
+
 void ReportsPage::ShowDailyReport() {
     DisabledWhileRunning running(dailyReportButton);
-    ShowFigures(DailyReport(databases_.sales, PickerMoment(dayPicker)), daySalesField,
-                dayQuantityField, dayProfitField);
+    const DateTime day = PickerMoment(dayPicker);
+    if (auto figures = Figures([&] { return DailyReport(databases_.sales, day); },
+                               [&](store::PgConnection& pg) { return StoreDailyReport(pg, day); }))
+        ShowFigures(*figures, daySalesField, dayQuantityField, dayProfitField);
 }
 
 void ReportsPage::ShowMonthlyReport() {
     DisabledWhileRunning running(monthlyReportButton);
-    ShowFigures(MonthlyReport(databases_.sales, yearField->text().toStdString(),
-                              monthCombo->currentIndex()),
-                monthSalesField, monthQuantityField, monthProfitField);
+    const std::string year = yearField->text().toStdString();
+    const int month = monthCombo->currentIndex();
+    if (auto figures =
+            Figures([&] { return MonthlyReport(databases_.sales, year, month); },
+                    [&](store::PgConnection& pg) { return StoreMonthlyReport(pg, year, month); }))
+        ShowFigures(*figures, monthSalesField, monthQuantityField, monthProfitField);
 }
 
 void ReportsPage::ShowGoodsSalesReport() {
     DisabledWhileRunning running(goodsReportButton);
-    const SalesFigures figures =
-        GoodsSalesReport(databases_.sales, goodsCodeField->text().toStdString(),
-                         goodsNameField->text().toStdString(), PickerMoment(goodsFromPicker),
-                         PickerMoment(goodsToPicker));
-    ShowFigures(figures, goodsSalesField, goodsQuantityField, goodsProfitField);
+    const std::string code = goodsCodeField->text().toStdString();
+    const std::string name = goodsNameField->text().toStdString();
+    const DateTime from = PickerMoment(goodsFromPicker);
+    const DateTime to = PickerMoment(goodsToPicker);
+    if (auto figures = Figures(
+            [&] { return GoodsSalesReport(databases_.sales, code, name, from, to); },
+            [&](store::PgConnection& pg) {
+                return StoreGoodsSalesReport(pg, code, name, from, to);
+            }))
+        ShowFigures(*figures, goodsSalesField, goodsQuantityField, goodsProfitField);
 }
 
 void ReportsPage::DeleteSpan() {

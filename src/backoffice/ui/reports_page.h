@@ -2,8 +2,10 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "common/date_time.h"
+#include "store/store_settings.h"
 
 class QComboBox;
 class QDateEdit;
@@ -18,6 +20,9 @@ struct SalesFigures;
 namespace data {
 struct StationDatabases;
 }
+namespace store {
+class PgConnection;
+}
 
 // The console's "查询帐目" page: sales, quantity and profit of a day, of a
 // month of the current year, or of goods over a span of days; and deletion of
@@ -27,6 +32,10 @@ class ReportsPage : public QWidget {
 public:
     ReportsPage(data::StationDatabases& databases, MessageBoxes& boxes, QWidget* parent = nullptr);
 
+    // A till of a store: the scope choice appears, and 全店 reads the daily,
+    // monthly and per-goods figures of every till from the store server.
+    void SetStore(const store::StoreSettings& store);
+
     // The system clock unless set.
     void SetClock(std::function<DateTime()> now) { now_ = std::move(now); }
     // Each time the page becomes active: every date picker to today (keeping
@@ -35,6 +44,8 @@ public:
     void ResetInputs();
     // The moment a picker stands for: its date at its own, unseen time of day.
     static DateTime PickerMoment(const QDateEdit* picker);
+
+    QComboBox* reportScopeCombo;  // 本机 / 全店, shown only for a till of a store
 
     QLabel* dailyTitle;       // 日报表
     QLabel* monthlyTitle;     // 月报表
@@ -73,6 +84,10 @@ public:
     QPushButton* salesChartButton;   // "销售图表(&G)"
 
 private:
+    // The figures of this till, or of the whole store when so chosen; nullopt
+    // when the server could not answer (said in a box).
+    std::optional<SalesFigures> Figures(const std::function<SalesFigures()>& thisTill,
+                                        const std::function<SalesFigures(store::PgConnection&)>& wholeStore);
     void ShowDailyReport();
     void ShowMonthlyReport();
     void ShowGoodsSalesReport();
@@ -82,6 +97,8 @@ private:
 
     data::StationDatabases& databases_;
     MessageBoxes& boxes_;
+    std::optional<store::StoreSettings> store_;
+    QWidget* scopeCaption_ = nullptr;
     std::function<DateTime()> now_ = [] { return DateTime::Now(); };
 };
 

@@ -102,6 +102,21 @@ void CashierWindow::PrintNextHeader() {
     port.Close();
 }
 
+void CashierWindow::ShowStoreStatus(const std::string& text) {
+    storeStatus_ = text;
+    ShowStatusNote();
+}
+
+void CashierWindow::ShowStatusNote() {
+    const std::string note = desk_ ? desk_->Screen().statusNote : std::string();
+    if (storeStatus_.empty())
+        statusNotePanel->setText(Q(note));
+    else if (note.empty())
+        statusNotePanel->setText(Q(storeStatus_));
+    else
+        statusNotePanel->setText(Q(note + "　" + storeStatus_));
+}
+
 void CashierWindow::ShowDesk() {
     const SaleScreen& screen = desk_->Screen();
     const PendingLine& pending = desk_->Pending();
@@ -118,7 +133,7 @@ void CashierWindow::ShowDesk() {
     totalDisplay->setText(Q(screen.totalDisplay));
     unitDisplay->setText(Q(screen.unit));
     goodsIdDisplay->setText(Q(screen.goodsId));
-    statusNotePanel->setText(Q(screen.statusNote));
+    ShowStatusNote();
 
     const auto& lines = ticket.Lines();
     int before = lineList->topLevelItemCount();

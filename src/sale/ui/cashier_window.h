@@ -52,6 +52,9 @@ public:
     SaleDesk* Desk() const { return desk_.get(); }
     // Redraws every control from the desk.
     void ShowDesk();
+    // The store sync's state, shown in the status bar's second panel after the
+    // desk's own note; empty for a till without a store.
+    void ShowStoreStatus(const std::string& text);
 
     QFrame* headerPanel;
     QLabel* shopTitle;
@@ -91,6 +94,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void ShowStatusNote();
+    std::string storeStatus_;
     void ShowClock();
     void PrintNextHeader();
     void BuildWidgets();

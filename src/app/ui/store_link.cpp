@@ -1,0 +1,63 @@
+#include "app/ui/store_link.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "store/sync_status.h"
+
+namespace pos {
+namespace {
+
+// Long enough for a pos-sync just started to write its first status.
+constexpr double kRelaunchSeconds = 20;
+
+QString Q(const std::filesystem::path& p) {
+    return QString::fromStdString(p.string());
+}
+
+}  // namespace
+
+StoreLink::StoreLink(std::filesystem::path folder, std::filesystem::path settingsFile,
+                     ShowText show, QObject* parent)
+    : QObject(parent),
+      folder_(std::move(folder)),
+      settingsFile_(std::move(settingsFile)),
+      show_(std::move(show)) {
+    timer_.setInterval(1000);
+    connect(&timer_, &QTimer::timeout, this, [this] { Watch(); });
+}
+
+QString StoreLink::SyncProgram() {
+    const QString configured = QProcessEnvironment::systemEnvironment().value("POS_SYNC_PROGRAM");
+    if (!configured.isEmpty())
+        return configured;
+    const QString beside = QCoreApplication::applicationDirPath() + "/pos-sync";
+    return QFileInfo(beside).isExecutable() ? beside : QString("pos-sync");
+}
+
+void StoreLink::Start() {
+    Launch();
+    Watch();
+    timer_.start();
+}
+
+void StoreLink::Launch() {
+    launchedAt_ = store::SecondsNow();
+    // Detached: it keeps sending what waits even when the station has ended.
+    QProcess::startDetached(SyncProgram(), {Q(folder_), "--settings", Q(settingsFile_), "--log",
+                                            Q(folder_ / "pos-sync.log")});
+}
+
+void StoreLink::Watch() {
+    const double now = store::SecondsNow();
+    const std::optional<store::SyncStatus> status = store::ReadSyncStatus(folder_);
+    const bool stale = !status || now - status->written > store::kStatusStaleSeconds;
+    if (stale && now - launchedAt_ > kRelaunchSeconds)
+        Launch();
+    if (show_)
+        show_(store::StatusPanelText(status, now));
+}
+
+}  // namespace pos

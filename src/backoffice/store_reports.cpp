@@ -1,0 +1,73 @@
+#include "backoffice/store_reports.h"
+
+#include "common/number_text.h"
+#include "store/pg_connection.h"
+
+namespace pos {
+namespace {
+
+// The tickets of the span, and the quantities and profits of their lines.
+constexpr const char* kTicketsOfSpan = R"sql(
+with tickets as (
+    select till, ticket, due from store_tickets
+     where settled_at >= $1 and settled_at <= $2)
+select (select count(*) from tickets),
+       (select coalesce(sum(due), 0) from tickets)::text,
+       (select coalesce(sum(l.quantity), 0) from store_lines l join tickets t using (till, ticket))::text,
+       (select coalesce(sum(l.profit), 0) from store_lines l join tickets t using (till, ticket))::text
+)sql";
+
+// Lines of the goods whose code and name contain the texts, on tickets of the span.
+constexpr const char* kLinesOfGoods = R"sql(
+select count(*), coalesce(sum(l.amount), 0)::text, coalesce(sum(l.quantity), 0)::text,
+       coalesce(sum(l.profit), 0)::text
+  from store_tickets t join store_lines l using (till, ticket)
+ where l.goods_code ilike $1 and l.name ilike $2
+   and t.settled_at >= $3 and t.settled_at <= $4
+)sql";
+
+// A bound as the server's texts compare: the full storage text of the moment.
+std::string ServerBound(const std::string& bound) {
+    const std::optional<DateTime> moment = DateTime::Parse(bound);
+    if (!moment)
+        throw ConversionError("“" + bound + "”不是有效的日期");
+    return moment->StorageText();
+}
+
+Money MoneyOf(const std::string& text) {
+    return Money::Parse(text).value_or(Money());
+}
+
+// count, sales, quantity, profit
+SalesFigures FiguresOf(const store::PgResult& r) {
+    SalesFigures figures;
+    figures.found = r.Integer(0, 0) > 0;
+    figures.sales = MoneyOf(r.Text(0, 1));
+    figures.quantity = ParseFloat(r.Text(0, 2)).value_or(0);
+    figures.profit = MoneyOf(r.Text(0, 3));
+    return figures;
+}
+
+SalesFigures SumTickets(store::PgConnection& pg, const std::string& from, const std::string& to) {
+    return FiguresOf(pg.Exec(kTicketsOfSpan, {ServerBound(from), ServerBound(to)}));
+}
+
+}  // namespace
+
+SalesFigures StoreDailyReport(store::PgConnection& pg, DateTime day) {
+    return SumTickets(pg, BoundText(day), BoundText(day.DateOnly().AddDays(1).AddSeconds(-1)));
+}
+
+SalesFigures StoreMonthlyReport(store::PgConnection& pg, const std::string& yearText,
+                                int monthIndex) {
+    auto [from, to] = MonthBounds(yearText, monthIndex);
+    return SumTickets(pg, from, to);
+}
+
+SalesFigures StoreGoodsSalesReport(store::PgConnection& pg, const std::string& codeText,
+                                   const std::string& nameText, DateTime from, DateTime to) {
+    return FiguresOf(pg.Exec(kLinesOfGoods, {"%" + codeText + "%", "%" + nameText + "%",
+                                             from.StorageText(), to.StorageText()}));
+}
+
+}  // namespace pos

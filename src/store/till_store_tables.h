@@ -1,0 +1,27 @@
+#pragma once
+
+namespace pos::data {
+class Connection;
+}
+
+namespace pos::store {
+
+// The till's side of a store, in its own files: the sales outbox in the sales
+// file; the goods outbox and the last goods revision applied in the goods file.
+// Created only for a till with a store; "if not exists", so any process may call it.
+void CreateTillStoreTables(data::Connection& goods, data::Connection& sales);
+
+// Temporary triggers on these connections only: every change to maintick and
+// tick becomes a sales outbox entry, every change to Goods and GoodsIDList a
+// goods outbox entry, in the transaction that makes the change. The sync
+// process's own connections have none, so goods it applies do not go back up.
+void RecordChangesForStore(data::Connection& goods, data::Connection& sales);
+
+// Goods triggers again after the goods tables were rebuilt (dropping a table
+// drops its triggers).
+void RecordGoodsChangesForStore(data::Connection& goods);
+
+// The shut-down purge is the till's own housekeeping: its deletions stay here.
+void StopRecordingSales(data::Connection& sales);
+
+}  // namespace pos::store
