@@ -5,8 +5,8 @@ POS_PACKAGES=(
     cmake ninja-build g++ pkg-config
     libsqlite3-dev qt6-base-dev qt6-charts-dev libqt6opengl6-dev
     libcsv-dev libzip-dev libexpat1-dev libxlsxwriter-dev
-    libpq-dev postgresql
     libgtest-dev libgmock-dev libbenchmark-dev
+    postgresql libpq-dev
     fonts-wqy-zenhei
     dpkg-dev desktop-file-utils
     clang libclang-rt-14-dev

@@ -1,5 +1,7 @@
 #include "support/temp_dir.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -7,7 +9,7 @@
 
 namespace pos::test {
 
-TempDir::TempDir() {
+TempDir::TempDir() : owner_(::getpid()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "pos-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a temporary directory");
@@ -16,6 +18,9 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+    if (::getpid() != owner_) {
+        return;
+    }
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }

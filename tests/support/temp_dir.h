@@ -1,10 +1,14 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 
 namespace pos::test {
 
-// A fresh directory under the system temp folder, removed with everything in it.
+// A fresh directory under the system temp folder, removed with everything in it
+// by the process that created it (a forked child leaving by exit() does not
+// take its parent's folder with it).
 class TempDir {
 public:
     TempDir();
@@ -19,6 +23,7 @@ public:
 
 private:
     std::filesystem::path path_;
+    pid_t owner_;
 };
 
 }  // namespace pos::test
