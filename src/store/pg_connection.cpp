@@ -24,23 +24,27 @@ std::optional<std::string> PgResult::Optional(int row, int column) const {
 }
 
 long long PgResult::Integer(int row, int column) const {
-    return IsNull(row, column) ? 0 : std::strtoll(PQgetvalue(result_.get(), row, column), nullptr, 10);
+    return IsNull(row, column) ? 0
+                               : std::strtoll(PQgetvalue(result_.get(), row, column), nullptr, 10);
 }
 
-PgConnection::PgConnection(const std::string& connectionString, const std::string& applicationName) {
+PgConnection::PgConnection(const std::string& connectionString,
+                           const std::string& applicationName) {
     // The user's string comes last and is expanded, so whatever it says wins.
-    const char* keywords[] = {"connect_timeout",  "keepalives",       "keepalives_idle",
+    const char* keywords[] = {"connect_timeout",     "keepalives",       "keepalives_idle",
                               "keepalives_interval", "keepalives_count", "tcp_user_timeout",
-                              "application_name", "dbname",           nullptr};
-    const char* values[] = {"5", "1", "5", "2", "3", "10000", applicationName.c_str(),
-                            connectionString.c_str(), nullptr};
+                              "application_name",    "dbname",           nullptr};
+    const char* values[] = {
+        "5",    "1", "5", "2", "3", "10000", applicationName.c_str(), connectionString.c_str(),
+        nullptr};
     conn_.reset(PQconnectdbParams(keywords, values, 1));
     if (!conn_)
         throw StoreError("libpq 无法分配连接");
     if (PQstatus(conn_.get()) != CONNECTION_OK)
         Fail("连接门店服务器失败");
     // Quiet: the notices of "create ... if not exists" are no news.
-    PQsetNoticeProcessor(conn_.get(), [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn_.get(), [](void*, const char*) {}, nullptr);
 }
 
 void PgConnection::Fail(const std::string& what) const {

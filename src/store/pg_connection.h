@@ -84,7 +84,8 @@ auto InServerTransaction(PgConnection& pg, Body&& body) {
             return result;
         }
     } catch (...) {
-        if (PQstatus(pg.Handle()) == CONNECTION_OK && PQtransactionStatus(pg.Handle()) != PQTRANS_IDLE)
+        if (PQstatus(pg.Handle()) == CONNECTION_OK &&
+            PQtransactionStatus(pg.Handle()) != PQTRANS_IDLE)
             PQclear(PQexec(pg.Handle(), "rollback"));
         throw;
     }

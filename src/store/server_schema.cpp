@@ -9,8 +9,12 @@ namespace {
 // its rows travel as JSON with those integers. Goods writers take one lock
 // until they commit, so revisions are handed out in commit order and a till
 // that has seen revision R never misses a smaller one committed later.
+constexpr const char* kSchemaVersion = "1";
+
 constexpr const char* kSchema = R"sql(
 select pg_advisory_xact_lock(730194601);
+
+create table if not exists store_schema (version integer not null);
 
 create table if not exists store_till_progress (
     till text primary key,
@@ -234,7 +238,18 @@ end $$;
 }  // namespace
 
 void EnsureServerSchema(PgConnection& pg) {
-    InServerTransaction(pg, [&] { pg.Script(kSchema); });
+    // Most connections find it in place: no lock, no DDL that would make the
+    // other tills and the reports wait.
+    const PgResult present = pg.Exec("select to_regclass('store_schema') is not null");
+    if (present.Text(0, 0) == "t" &&
+        pg.Exec("select count(*) from store_schema where version = $1::integer", {kSchemaVersion})
+                .Integer(0, 0) > 0)
+        return;
+    InServerTransaction(pg, [&] {
+        pg.Script(kSchema);
+        pg.Exec("delete from store_schema");
+        pg.Exec("insert into store_schema (version) values ($1::integer)", {kSchemaVersion});
+    });
 }
 
 }  // namespace pos::store

@@ -24,7 +24,8 @@ StoreSetting ReadStoreSetting(const IniFile& ini) {
         return result;
     if (result.settings.server.empty()) {
         result.kind = StoreSetting::Kind::Broken;
-        result.problem = "setup.ini 的 [Store] 没有 Server=（门店服务器的连接串），本机不与门店同步。";
+        result.problem =
+            "setup.ini 的 [Store] 没有 Server=（门店服务器的连接串），本机不与门店同步。";
     } else if (!IsValidTillCode(result.settings.till)) {
         result.kind = StoreSetting::Kind::Broken;
         result.problem = "setup.ini 的 [Store] Till=“" + result.settings.till +

@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kSalesBatch = 1000;
 constexpr int kGoodsBatch = 500;
-// Goods are fetched on the server's notice, and at least this often.
-constexpr double kGoodsFetchSeconds = 5;
 
 std::string StatusKey(const SyncStatus& s) {
     return std::to_string(static_cast<int>(s.state)) + "|" + std::to_string(s.salesWaiting) + "|" +
@@ -38,7 +36,6 @@ void StoreSync::Connect() {
     pg_ = std::make_unique<PgConnection>(settings_.server, "pos-sync " + settings_.till);
     EnsureServerSchema(*pg_);
     pg_->Script("listen store_goods");
-    goodsDue_ = true;
     Note("已连接门店服务器");
 }
 
@@ -57,18 +54,14 @@ void StoreSync::Round() {
             }
             if (up.articles == 0)
                 break;
-            goodsDue_ = true;
         }
-        if (goodsDue_ || SecondsNow() - lastFetch_ >= kGoodsFetchSeconds) {
-            int fetched = 0;
-            int n = 0;
-            while ((n = DownloadGoods(databases_.goods, *pg_, kGoodsBatch)) > 0)
-                fetched += n;
-            if (fetched > 0)
-                Note("从门店服务器收到 " + std::to_string(fetched) + " 个商品的修改");
-            goodsDue_ = false;
-            lastFetch_ = SecondsNow();
-        }
+        // One indexed query when nothing changed: every round asks.
+        int fetched = 0;
+        int n = 0;
+        while ((n = DownloadGoods(databases_.goods, *pg_, kGoodsBatch)) > 0)
+            fetched += n;
+        if (fetched > 0)
+            Note("从门店服务器收到 " + std::to_string(fetched) + " 个商品的修改");
         status_.state = SyncStatus::State::Online;
         status_.lastError.clear();
     } catch (const StoreError&) {
@@ -131,10 +124,8 @@ void StoreSync::Run(const std::atomic<bool>& stop, std::chrono::milliseconds idl
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
         while (!stop && std::chrono::steady_clock::now() < until) {
             try {
-                if (pg_ && pg_->WaitForNotifications(idle) > 0) {
-                    goodsDue_ = true;
+                if (pg_ && pg_->WaitForNotifications(idle) > 0)
                     break;
-                }
             } catch (const StoreError&) {
                 pg_.reset();
                 break;

@@ -57,8 +57,6 @@ private:
     Log log_;
     data::StationDatabases databases_;
     std::unique_ptr<PgConnection> pg_;
-    bool goodsDue_ = true;
-    double lastFetch_ = 0;
     SyncStatus status_;
     std::string published_;
     double publishedAt_ = 0;

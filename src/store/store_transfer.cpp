@@ -73,7 +73,8 @@ GoodsUpload UploadGoods(data::Connection& goods, PgConnection& pg, const std::st
 }
 
 long long AppliedGoodsRevision(data::Connection& goods) {
-    TillStatement read(goods.Handle(), "select value from store_state where name = 'goods_revision'");
+    TillStatement read(goods.Handle(),
+                       "select value from store_state where name = 'goods_revision'");
     return read.Step() ? read.Integer(0) : 0;
 }
 

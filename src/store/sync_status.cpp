@@ -13,12 +13,12 @@ namespace {
 
 const char* StateName(SyncStatus::State s) {
     switch (s) {
-    case SyncStatus::State::Online:
-        return "online";
-    case SyncStatus::State::Offline:
-        return "offline";
-    default:
-        return "starting";
+        case SyncStatus::State::Online:
+            return "online";
+        case SyncStatus::State::Offline:
+            return "offline";
+        default:
+            return "starting";
     }
 }
 
@@ -130,12 +130,12 @@ std::string StatusPanelText(const std::optional<SyncStatus>& status, double now)
             waiting += "，滞后 " + Seconds(now - *status->oldestSale);
     }
     switch (status->state) {
-    case SyncStatus::State::Online:
-        return waiting.empty() ? "门店同步：已同步" : "门店同步：上传中" + waiting;
-    case SyncStatus::State::Offline:
-        return "门店同步：离线" + waiting + "；" + Shortened(status->lastError, 90);
-    default:
-        return "门店同步：正在连接" + waiting;
+        case SyncStatus::State::Online:
+            return waiting.empty() ? "门店同步：已同步" : "门店同步：上传中" + waiting;
+        case SyncStatus::State::Offline:
+            return "门店同步：离线" + waiting + "；" + Shortened(status->lastError, 90);
+        default:
+            return "门店同步：正在连接" + waiting;
     }
 }
 

@@ -2,7 +2,8 @@
 
 namespace pos::store {
 
-TillStatement::TillStatement(sqlite3* db, const std::string& sql, const std::vector<TillValue>& binds)
+TillStatement::TillStatement(sqlite3* db, const std::string& sql,
+                             const std::vector<TillValue>& binds)
     : db_(db), sql_(sql), stmt_(data::Prepare(db, sql)) {
     for (std::size_t i = 0; i < binds.size(); ++i) {
         const int at = static_cast<int>(i + 1);
@@ -28,9 +29,10 @@ bool TillStatement::Step() {
 
 std::string TillStatement::Text(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_.get(), column));
-    return text != nullptr ? std::string(text, static_cast<std::size_t>(
-                                                   sqlite3_column_bytes(stmt_.get(), column)))
-                           : std::string();
+    return text != nullptr
+               ? std::string(text,
+                             static_cast<std::size_t>(sqlite3_column_bytes(stmt_.get(), column)))
+               : std::string();
 }
 
 }  // namespace pos::store

@@ -26,7 +26,9 @@ public:
     }
     long long Integer(int column) const { return sqlite3_column_int64(stmt_.get(), column); }
     double Real(int column) const { return sqlite3_column_double(stmt_.get(), column); }
-    bool IsNull(int column) const { return sqlite3_column_type(stmt_.get(), column) == SQLITE_NULL; }
+    bool IsNull(int column) const {
+        return sqlite3_column_type(stmt_.get(), column) == SQLITE_NULL;
+    }
     std::string Text(int column) const;
 
 private:

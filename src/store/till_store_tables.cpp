@@ -105,8 +105,8 @@ void RecordChangesForStore(data::Connection& goods, data::Connection& sales) {
 void StopRecordingSales(data::Connection& sales) {
     for (const char* table : {"maintick", "tick"}) {
         for (const auto& event : kEvents)
-            data::ExecuteScript(sales.Handle(),
-                                "drop trigger if exists temp.store_" + std::string(table) + "_" + event);
+            data::ExecuteScript(sales.Handle(), "drop trigger if exists temp.store_" +
+                                                    std::string(table) + "_" + event);
     }
 }
 

@@ -123,11 +123,10 @@ void TcpProxy::Apply(State state) {
         }
         held_.clear();
     }
-    if (state == State::Refusing) {
-        listener_.reset();
-    } else if (!listener_) {
+    // A refusing proxy keeps its port and resets each connection at once:
+    // a port it let go could be taken by any outgoing connection meanwhile.
+    if (!listener_)
         Listen();
-    }
     state_ = state;
 }
 
@@ -140,6 +139,11 @@ void TcpProxy::Accept() {
         }
         if (state_ == State::Silent) {
             held_.emplace_back(client);
+            continue;
+        }
+        if (state_ == State::Refusing) {
+            Fd refused(client);
+            Abort(refused);
             continue;
         }
         Link& link = links_.emplace_back(client, ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));

@@ -19,7 +19,7 @@ enum class CutMode {
     // Accepted but never forwarded nor answered: the client waits until its
     // own timeout, as behind a dead link.
     Silent,
-    // Refused at once, as by a host whose server is down.
+    // Reset at once, as by a host whose server is down (the port stays ours).
     Refuse,
 };
 

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "data/ini_file.h"
+#include "data/station_settings.h"
+#include "store/store_settings.h"
+#include "store/sync_status.h"
+#include "support/temp_dir.h"
+
+namespace pos::store {
+namespace {
+
+struct SettingCase {
+    const char* name;
+    const char* server;
+    const char* till;
+    StoreSetting::Kind kind;
+};
+
+class StoreSettingTest : public ::testing::TestWithParam<SettingCase> {};
+
+TEST_P(StoreSettingTest, TheSectionSaysWhetherAndHowTheTillJoinsAStore) {
+    test::TempDir dir;
+    IniFile ini(dir / "setup.ini");
+    WriteSetting(ini, setup_key::kCompanyName, "测试");
+    if (*GetParam().server)
+        WriteSetting(ini, setup_key::kStoreServer, GetParam().server);
+    if (*GetParam().till)
+        WriteSetting(ini, setup_key::kStoreTill, GetParam().till);
+    const StoreSetting setting = ReadStoreSetting(IniFile(dir / "setup.ini"));
+    EXPECT_EQ(setting.kind, GetParam().kind);
+    if (setting.kind == StoreSetting::Kind::Configured) {
+        EXPECT_EQ(setting.settings.server, GetParam().server);
+        EXPECT_EQ(setting.settings.till, GetParam().till);
+    }
+    EXPECT_EQ(setting.problem.empty(), setting.kind != StoreSetting::Kind::Broken);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreSettingTest,
+    ::testing::Values(
+        SettingCase{"NoSection", "", "", StoreSetting::Kind::None},
+        SettingCase{"ServerAndTill", "host=/tmp dbname=store", "A1",
+                    StoreSetting::Kind::Configured},
+        SettingCase{"LongestTill", "host=db", "till-7_8", StoreSetting::Kind::Configured},
+        SettingCase{"TillWithoutServer", "", "A1", StoreSetting::Kind::Broken},
+        SettingCase{"ServerWithoutTill", "host=db", "", StoreSetting::Kind::Broken},
+        SettingCase{"TillTooLong", "host=db", "ABCDEFGHI", StoreSetting::Kind::Broken},
+        SettingCase{"TillWithASpace", "host=db", "A 1", StoreSetting::Kind::Broken},
+        SettingCase{"TillInChinese", "host=db", "一号", StoreSetting::Kind::Broken}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PanelCase {
+    const char* name;
+    bool present;
+    SyncStatus::State state;
+    double age;  // of the status file, seconds
+    long long sales;
+    double oldest;  // seconds ago, <0 for none
+    const char* error;
+    const char* expected;
+};
+
+class StatusPanelTest : public ::testing::TestWithParam<PanelCase> {};
+
+TEST_P(StatusPanelTest, TheCashierReadsStateWaitingLagAndError) {
+    const PanelCase& c = GetParam();
+    const double now = 1'800'000'000;
+    std::optional<SyncStatus> status;
+    if (c.present) {
+        status.emplace();
+        status->state = c.state;
+        status->written = now - c.age;
+        status->salesWaiting = c.sales;
+        if (c.oldest >= 0)
+            status->oldestSale = now - c.oldest;
+        status->lastError = c.error;
+    }
+    EXPECT_EQ(StatusPanelText(status, now), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusPanelTest,
+    ::testing::Values(
+        PanelCase{"NoStatus", false, SyncStatus::State::Online, 0, 0, -1, "",
+                  "门店同步：同步程序未运行，销售照常记在本机"},
+        PanelCase{"Stale", true, SyncStatus::State::Online, 60, 0, -1, "",
+                  "门店同步：同步程序未运行，销售照常记在本机"},
+        PanelCase{"UpToDate", true, SyncStatus::State::Online, 1, 0, -1, "", "门店同步：已同步"},
+        PanelCase{"Sending", true, SyncStatus::State::Online, 1, 3, 2, "",
+                  "门店同步：上传中，待传销售 3 条，滞后 2 秒"},
+        PanelCase{
+            "OfflineForMinutes", true, SyncStatus::State::Offline, 1, 12, 300,
+            "连接门店服务器失败: timeout expired",
+            "门店同步：离线，待传销售 12 条，滞后 5 分钟；连接门店服务器失败: timeout expired"},
+        PanelCase{"Connecting", true, SyncStatus::State::Starting, 1, 0, -1, "",
+                  "门店同步：正在连接"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SyncStatusFile, WhatIsWrittenIsReadBackAndAnErrorStaysOnOneLine) {
+    test::TempDir dir;
+    SyncStatus written;
+    written.state = SyncStatus::State::Offline;
+    written.salesWaiting = 7;
+    written.goodsWaiting = 2;
+    written.oldestSale = 1'800'000'000.25;
+    written.lastError = "could not connect\nis the server running?";
+    written.written = 1'800'000'010.5;
+    written.pid = 42;
+    WriteSyncStatus(dir.Path(), written);
+    const std::optional<SyncStatus> read = ReadSyncStatus(dir.Path());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->state, SyncStatus::State::Offline);
+    EXPECT_EQ(read->salesWaiting, 7);
+    EXPECT_EQ(read->goodsWaiting, 2);
+    ASSERT_TRUE(read->oldestSale);
+    EXPECT_NEAR(*read->oldestSale, 1'800'000'000.25, 0.001);
+    EXPECT_EQ(read->lastError, "could not connect is the server running?");
+    EXPECT_EQ(read->pid, 42);
+    EXPECT_FALSE(ReadSyncStatus(dir / "missing"));
+}
+
+}  // namespace
+}  // namespace pos::store

@@ -1,0 +1,87 @@
+#include "support/store_till.h"
+
+#include <stdexcept>
+
+#include "checkout/settlement.h"
+#include "data/ini_file.h"
+#include "demo_data.h"
+#include "platform/customer_display.h"
+#include "sale/sale_desk.h"
+#include "store/store_transfer.h"
+#include "store/till_store_tables.h"
+
+namespace pos::test {
+namespace {
+
+struct NoWindows : SaleDeskWindows {
+    std::optional<std::string> ChooseGoods() override { return std::nullopt; }
+    void CloseStation() override {}
+};
+
+}  // namespace
+
+std::string GeneratedGoodsId(int n) {
+    std::string digits = std::to_string(n + 1);
+    return "G" + std::string(7 - digits.size(), '0') + digits;
+}
+
+void JoinStore(const std::filesystem::path& dir, const std::string& server,
+               const std::string& till) {
+    IniFile ini(FindSettingsFile(dir));
+    WriteSetting(ini, setup_key::kStoreServer, server);
+    WriteSetting(ini, setup_key::kStoreTill, till);
+}
+
+StoreTill::StoreTill(const std::string& server, const std::string& till, int goods)
+    : settings_{server, till} {
+    station_.PrintMode = std::string(kPrintAtSettlement);
+    station_.TenderMustCover = false;
+    JoinStore(folder_.Dir(), server, till);
+    if (goods > 0)
+        tools::GenerateGoods(folder_.Goods(), goods);
+    store::RecordChangesForStore(folder_.Goods(), folder_.Sales());
+    // Goods generated before the recording are this till's own, not the store's.
+    number_ = data::LoadNextTicketNumber(folder_.Sales());
+    if (!number_)
+        throw std::runtime_error("no ticket counter");
+}
+
+std::string StoreTill::Settle(int lines, DateTime when) {
+    CustomerDisplay display;
+    SaleDesk desk(folder_.Goods(), station_, folder_.Dir(), display);
+    NoWindows windows;
+    desk.EmptyTicket();
+    desk.Screen().ticketNumber = number_->Text();
+    for (int i = 0; i < lines; ++i) {
+        desk.Screen().codeField = GeneratedGoodsId(i % 20);
+        desk.ResolveGoodsCode(windows);
+    }
+    const std::string number = number_->Text();
+    PaymentTexts texts{desk.Ticket().TicketTotal.Format00(), "10000", "0"};
+    if (SettleTicket(folder_.Sales(), station_, folder_.Dir(), desk, *number_, texts, when) !=
+        SettlementResult::Settled)
+        throw std::runtime_error("ticket " + number + " not settled");
+    return number;
+}
+
+void StoreTill::SyncNow() {
+    if (!sync_)
+        sync_ = std::make_unique<store::StoreSync>(folder_.Dir(), settings_, nullptr);
+    for (int i = 0; i < 100; ++i) {
+        sync_->Round();
+        const store::Outboxes waiting = store::ReadOutboxes(folder_.Goods(), folder_.Sales());
+        if (waiting.salesEntries == 0 && waiting.goodsEntries == 0)
+            return;
+    }
+    throw std::runtime_error("the outboxes do not empty");
+}
+
+long long StoreTill::SalesWaiting() {
+    return store::ReadOutboxes(folder_.Goods(), folder_.Sales()).salesEntries;
+}
+
+SalesFigures StoreTill::Daily(DateTime day) {
+    return DailyReport(folder_.Sales(), day);
+}
+
+}  // namespace pos::test

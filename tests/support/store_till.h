@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "backoffice/reports.h"
+#include "common/date_time.h"
+#include "data/station_settings.h"
+#include "data/ticket_number.h"
+#include "store/store_settings.h"
+#include "store/store_sync.h"
+#include "support/station_folder_fixture.h"
+
+namespace pos::test {
+
+// A station folder joined to a store: [Store] in its setup.ini, its files
+// opened as the station opens them with the store's recording on, a few
+// generated goods to sell, and a sync that runs here when asked.
+class StoreTill {
+public:
+    StoreTill(const std::string& server, const std::string& till, int goods = 20);
+
+    const std::filesystem::path& Dir() const { return folder_.Dir(); }
+    data::StationDatabases& Databases() { return folder_.Databases(); }
+    const store::StoreSettings& Settings() const { return settings_; }
+
+    // Settles a ticket of `lines` lines at `when` through the station's own
+    // settlement; returns its number.
+    std::string Settle(int lines, DateTime when);
+
+    // Sync rounds until nothing waits (or throws what the round threw).
+    void SyncNow();
+    // Sales outbox entries waiting.
+    long long SalesWaiting();
+
+    // The till's own daily figures of `day`, and per goods over a span.
+    SalesFigures Daily(DateTime day);
+
+private:
+    StationFolder folder_;
+    store::StoreSettings settings_;
+    StationSettings station_;
+    std::optional<data::TicketNumber> number_;
+    std::unique_ptr<store::StoreSync> sync_;
+};
+
+// The goods id of the n-th generated goods (0-based), as GenerateGoods names it.
+std::string GeneratedGoodsId(int n);
+
+// Writes the [Store] section into the settings of folder `dir`.
+void JoinStore(const std::filesystem::path& dir, const std::string& server,
+               const std::string& till);
+
+}  // namespace pos::test
