@@ -247,11 +247,17 @@ TEST(StoreFaults, NothingIsLostOrCountedTwiceWhateverDiesAndWhenever) {
             if (!own.count(ticket))
                 duplicated += 1 + lines;  // deleted on the till, alive on the server
         }
-        const SalesFigures tillMonth = MonthlyReport(dbs.sales, "2026", 4);
-        store::PgResult sum =
-            pg.Exec("select coalesce(sum(due), 0)::text from store_tickets where till = $1",
-                    {"T" + std::to_string(t + 1)});
-        EXPECT_EQ(Money::Parse(sum.Text(0, 0))->Format00(), tillMonth.sales.Format00());
+        // The figures: every ticket's amount due, summed on both sides.
+        Money tillSales;
+        data::Query heads(dbs.sales);
+        heads.SetSql("select * from maintick");
+        heads.Open();
+        for (heads.First(); !heads.Eof(); heads.Next())
+            tillSales += heads.FieldByName("应收").AsMoney();
+        store::PgResult sum = pg.Exec(
+            "select coalesce(sum(due), 0)::text from store_tickets where till = $1",
+            {"T" + std::to_string(t + 1)});
+        EXPECT_EQ(Money::Parse(sum.Text(0, 0))->Format00(), tillSales.Format00());
     }
     for (int t = 0; t < kTills; ++t)
         KillAndReap(syncs[t]);
