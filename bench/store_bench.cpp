@@ -43,7 +43,7 @@ void SettleWithAndWithoutStore(benchmark::State& state) {
         till.Settle(5, pos::DateTime::FromCivil(2026, 6, 1, 8, 0, 0).AddSeconds(++n));
     state.SetLabel(withStore ? "store configured" : "no store");
 }
-BENCHMARK(SettleWithAndWithoutStore)->Arg(0)->Arg(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(SettleWithAndWithoutStore)->Arg(0)->Arg(1)->Repetitions(6)->ReportAggregatesOnly(true);
 
 // Tickets a second from the outbox onto the server: 2,000 five-line tickets
 // waiting, sent by the sync's rounds.
@@ -55,6 +55,7 @@ void SyncThroughput(benchmark::State& state) {
         pos::tools::GenerateSales(till.Databases().sales,
                                   pos::DateTime::FromCivil(2026, 1, 1, 8, 0, 0), 20, kTickets / 20,
                                   20);
+        till.RecordStoredTickets();
         state.ResumeTiming();
         till.SyncNow();
     }
@@ -68,6 +69,7 @@ BENCHMARK(SyncThroughput)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 void SettledToOnTheServer(benchmark::State& state) {
     const std::string server = FreshDatabase();
     StoreTill till(server, "A1");
+    till.SyncNow();  // the store's tables in place before the first poll
     std::atomic<bool> stop{false};
     pos::store::StoreSync sync(till.Dir(), till.Settings(), nullptr);
     std::thread runner([&] { sync.Run(stop); });
@@ -99,6 +101,7 @@ struct StoreYear {
             StoreTill till(server, code);
             pos::tools::GenerateSales(till.Databases().sales,
                                       pos::DateTime::FromCivil(2026, 1, 1, 8, 0, 0), 365, 30, 20);
+            till.RecordStoredTickets();
             till.SyncNow();
         }
     }

@@ -11,6 +11,7 @@
 #include "platform/receipt_layout.h"
 #include "sale/sale_desk.h"
 #include "sale/ticket_rows.h"
+#include "store/till_store_tables.h"
 
 namespace pos {
 namespace {
@@ -63,6 +64,8 @@ bool WriteSettledTicket(data::Connection& sales, const CurrentTicket& ticket,
                        {ticketNumber, ToFloat(texts.due), ToFloat(texts.tendered),
                         ToFloat(texts.change), settledAt});
     AppendTicketLines(sales, "select top 1 * from tick", ticketNumber, ticket);
+    // For the store, when this till has one: in this same transaction.
+    store::RecordSettledTicket(sales, ticketNumber);
 
     if (ticket.RecalledFromHold) {
         data::Query held(sales);

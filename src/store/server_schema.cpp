@@ -49,7 +49,8 @@ create table if not exists store_lines (
     quantity double precision,
     amount numeric(19,4),
     profit numeric(19,4),
-    primary key (till, entry)
+    position integer not null default 0,
+    primary key (till, entry, position)
 );
 create index if not exists store_lines_ticket on store_lines (till, ticket);
 
@@ -147,6 +148,7 @@ declare
     v_id bigint;
     e jsonb;
     r jsonb;
+    h jsonb;
 begin
     insert into store_till_progress (till) values (p_till) on conflict do nothing;
     select last_entry into v_last from store_till_progress where till = p_till for update;
@@ -154,7 +156,25 @@ begin
         v_id := (e->>'id')::bigint;
         continue when v_id <= v_last;
         r := e->'row';
-        if e->>'tbl' = 'maintick' and e->>'op' = 'insert' then
+        if e->>'tbl' = 'ticket' then
+            -- A settlement: the head and its lines as the till stored them,
+            -- each a list of the values in the order of the till's columns.
+            h := r;
+            insert into store_tickets (till, ticket, due, paid, change, settled_at, mark, barcode, code)
+            values (p_till, h->>0, (h->>1)::numeric / 10000, (h->>2)::numeric / 10000,
+                    (h->>3)::numeric / 10000, h->>4, h->>5, h->>6, h->>7)
+            on conflict (till, ticket) do update set
+                due = excluded.due, paid = excluded.paid, change = excluded.change,
+                settled_at = excluded.settled_at, mark = excluded.mark, barcode = excluded.barcode,
+                code = excluded.code, received_at = clock_timestamp();
+            insert into store_lines (till, entry, position, ticket, seq, goods_code, name, unit, price,
+                                     quantity, amount, profit)
+            select p_till, v_id, l.ordinality, l.value->>0, l.value->>1, l.value->>2, l.value->>3,
+                   l.value->>4, (l.value->>5)::numeric / 10000, (l.value->>6)::double precision,
+                   (l.value->>7)::numeric / 10000, (l.value->>8)::numeric / 10000
+              from jsonb_array_elements(e->'lines') with ordinality l
+            on conflict do nothing;
+        elsif e->>'tbl' = 'maintick' and e->>'op' = 'insert' then
             insert into store_tickets (till, ticket, due, paid, change, settled_at, mark, barcode, code)
             values (p_till, r->>'发票编号', (r->>'应收')::numeric / 10000, (r->>'实收')::numeric / 10000,
                     (r->>'找零')::numeric / 10000, r->>'日期', r->>'发票标识', r->>'条形码', r->>'发票代码')

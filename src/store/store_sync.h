@@ -39,7 +39,7 @@ public:
     // the server's goods notice, and a few seconds after a failure. Writes the
     // status file after every round that changed it, and every second.
     void Run(const std::atomic<bool>& stop,
-             std::chrono::milliseconds idle = std::chrono::milliseconds(100));
+             std::chrono::milliseconds idle = std::chrono::milliseconds(25));
 
     SyncStatus Status() const { return status_; }
 

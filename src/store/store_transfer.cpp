@@ -11,7 +11,8 @@ namespace {
 // json() keeps the stored row a JSON object inside the array, not a string.
 constexpr const char* kSalesBatch =
     "select count(*), max(id), json_group_array(json_object('id', id, 'tbl', tbl, 'op', op, "
-    "'row', json(row))) from (select * from store_outbox order by id limit ?1)";
+    "'row', json(row), 'lines', json(lines))) from (select * from store_outbox order by id "
+    "limit ?1)";
 
 constexpr const char* kGoodsBatch = R"sql(
 with pending as (select id, goods_key from store_goods_outbox order by id limit ?1),

@@ -16,7 +16,8 @@ create table if not exists store_outbox (
     tbl text not null,
     op text not null,
     row text not null,
-    at real not null
+    at real not null,
+    lines text
 );
 )sql";
 
@@ -45,6 +46,19 @@ std::string RowAsJson(const std::string& table, const char* which) {
         return json + ")";
     }
     return "json_object()";
+}
+
+// json_array(which.col, ...) over the columns of a table definition, in order.
+std::string RowAsArray(const std::string& table, const char* which) {
+    for (const auto& definition : data::SalesTables()) {
+        if (definition.name != table)
+            continue;
+        std::string json = "json_array(";
+        for (std::size_t i = 0; i < definition.columns.size(); ++i)
+            json += (i ? ", " : "") + std::string(which) + "." + definition.columns[i].name;
+        return json + ")";
+    }
+    return "json_array()";
 }
 
 std::string SalesTrigger(const std::string& table, const std::string& event) {
@@ -77,6 +91,10 @@ std::string GoodsTrigger(const std::string& table, const std::string& event) {
 
 const std::vector<std::string> kEvents = {"insert", "update", "delete"};
 
+// Whether this connection records for a store: its triggers are temporary.
+constexpr const char* kRecordingProbe =
+    "select 1 from temp.sqlite_master where type = 'trigger' and name = 'store_maintick_delete'";
+
 }  // namespace
 
 void CreateTillStoreTables(data::Connection& goods, data::Connection& sales) {
@@ -95,11 +113,40 @@ void RecordGoodsChangesForStore(data::Connection& goods) {
 
 void RecordChangesForStore(data::Connection& goods, data::Connection& sales) {
     CreateTillStoreTables(goods, sales);
+    // Settlements write one entry of their own (RecordSettledTicket): a
+    // trigger a row would cost the till's busiest moment six entries.
     for (const char* table : {"maintick", "tick"}) {
-        for (const auto& event : kEvents)
-            data::ExecuteScript(sales.Handle(), SalesTrigger(table, event));
+        for (const auto& event : kEvents) {
+            if (event != "insert")
+                data::ExecuteScript(sales.Handle(), SalesTrigger(table, event));
+        }
     }
     RecordGoodsChangesForStore(goods);
+}
+
+void RecordSettledTicket(data::Connection& sales, const std::string& ticket) {
+    data::PreparedStatement& probe = sales.PreparedNative(kRecordingProbe);
+    sqlite3_reset(probe.stmt.get());
+    const int found = sqlite3_step(probe.stmt.get());
+    sqlite3_reset(probe.stmt.get());
+    data::CheckSqlite(sales.Handle(), found, kRecordingProbe);
+    if (found != SQLITE_ROW)
+        return;
+    // Values in column order, without keys, and no JSON parsed again: the
+    // entry costs the settlement as little as it can.
+    static const std::string insert =
+        "insert into store_outbox (tbl, op, row, at, lines) select 'ticket', 'insert', " +
+        RowAsArray("maintick", "h") + ", " + kNow + ", (select json_group_array(" +
+        RowAsArray("tick", "l") +
+        ") from (select * from tick where 发票编号 = ?1 order by rowid) as l) "
+        "from maintick as h where h.发票编号 = ?1";
+    data::PreparedStatement& record = sales.PreparedNative(insert);
+    sqlite3_reset(record.stmt.get());
+    sqlite3_bind_text(record.stmt.get(), 1, ticket.data(), static_cast<int>(ticket.size()),
+                      SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(record.stmt.get());
+    sqlite3_reset(record.stmt.get());
+    data::CheckSqlite(sales.Handle(), rc, insert);
 }
 
 void StopRecordingSales(data::Connection& sales) {

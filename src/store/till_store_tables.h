@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace pos::data {
 class Connection;
 }
@@ -11,11 +13,16 @@ namespace pos::store {
 // Created only for a till with a store; "if not exists", so any process may call it.
 void CreateTillStoreTables(data::Connection& goods, data::Connection& sales);
 
-// Temporary triggers on these connections only: every change to maintick and
-// tick becomes a sales outbox entry, every change to Goods and GoodsIDList a
+// Temporary triggers on these connections only: every deletion or change in
+// maintick and tick becomes a sales outbox entry (settlements add theirs
+// through RecordSettledTicket), every change to Goods and GoodsIDList a
 // goods outbox entry, in the transaction that makes the change. The sync
 // process's own connections have none, so goods it applies do not go back up.
 void RecordChangesForStore(data::Connection& goods, data::Connection& sales);
+
+// A settled ticket, head and lines, as one sales outbox entry in the open
+// transaction that stores it; nothing on a connection that does not record.
+void RecordSettledTicket(data::Connection& sales, const std::string& ticket);
 
 // Goods triggers again after the goods tables were rebuilt (dropping a table
 // drops its triggers).

@@ -50,7 +50,7 @@ TEST_F(StoreSyncTest, SettledTicketsReachTheServerOnceWithTheirLinesAndAmounts) 
     StoreTill till(server_, "A1");
     for (int i = 0; i < 5; ++i)
         till.Settle(i % 3 + 1, Day(1, 9 + i));
-    EXPECT_EQ(till.SalesWaiting(), 5 + 1 + 2 + 3 + 1 + 2);  // a head and its lines each
+    EXPECT_EQ(till.SalesWaiting(), 5);  // one entry a settlement, its lines inside
     till.SyncNow();
     EXPECT_EQ(till.SalesWaiting(), 0);
     EXPECT_EQ(Scalar("select count(*) from store_tickets where till = 'A1'"), "5");

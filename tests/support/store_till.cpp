@@ -4,6 +4,8 @@
 
 #include "checkout/settlement.h"
 #include "data/ini_file.h"
+#include "data/query.h"
+#include "data/transaction.h"
 #include "demo_data.h"
 #include "platform/customer_display.h"
 #include "sale/sale_desk.h"
@@ -62,6 +64,23 @@ std::string StoreTill::Settle(int lines, DateTime when) {
         SettlementResult::Settled)
         throw std::runtime_error("ticket " + number + " not settled");
     return number;
+}
+
+void StoreTill::RecordStoredTickets() {
+    data::Connection& sales = folder_.Sales();
+    std::vector<std::string> numbers;
+    {
+        data::Query q(sales);
+        q.SetSql("select 发票编号 from maintick order by 日期");
+        q.SetFetchOnDemand(true);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            numbers.push_back(q.FieldAt(0).AsText());
+    }
+    data::Transaction transaction(sales);
+    for (const std::string& number : numbers)
+        store::RecordSettledTicket(sales, number);
+    transaction.Commit();
 }
 
 void StoreTill::SyncNow() {

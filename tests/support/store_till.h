@@ -30,6 +30,10 @@ public:
     // settlement; returns its number.
     std::string Settle(int lines, DateTime when);
 
+    // Every settled ticket of the sales file as a settlement's outbox entry,
+    // for sales generated straight into the file.
+    void RecordStoredTickets();
+
     // Sync rounds until nothing waits (or throws what the round threw).
     void SyncNow();
     // Sales outbox entries waiting.
