@@ -9,8 +9,11 @@
 #include "backoffice/goods_export.h"
 #include "backoffice/goods_import.h"
 #include "data/connection.h"
+#include "data/ini_file.h"
 #include "data/schema.h"
 #include "sheets/sheet_file.h"
+#include "store/store_settings.h"
+#include "store/till_store_tables.h"
 
 namespace fs = std::filesystem;
 
@@ -65,6 +68,17 @@ int Import(const Command& c) {
     pos::data::Connection goods;
     if (!OpenGoods(goods, c.operands[1]))
         return 1;
+    // A till of a store: the import goes up to the store, as an import at the
+    // goods page does.
+    const pos::store::StoreSetting store =
+        pos::store::ReadStoreSetting(pos::IniFile(pos::FindSettingsFile(c.operands[1])));
+    try {
+        if (store.kind == pos::store::StoreSetting::Kind::Configured)
+            pos::store::RecordGoodsChangesForStore(goods);
+    } catch (const std::exception& e) {
+        std::cerr << "pos-goods: " << e.what() << "\n";
+        return 1;
+    }
     const pos::GoodsImportMode mode =
         c.replace ? pos::GoodsImportMode::Replace : pos::GoodsImportMode::AddOrUpdate;
     pos::sheets::Sheet sheet;

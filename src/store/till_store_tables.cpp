@@ -103,6 +103,7 @@ void CreateTillStoreTables(data::Connection& goods, data::Connection& sales) {
 }
 
 void RecordGoodsChangesForStore(data::Connection& goods) {
+    data::ExecuteScript(goods.Handle(), kGoodsTables);
     for (const char* table : {"Goods", "GoodsIDList"}) {
         if (!goods.TableExists(table))
             continue;

@@ -24,8 +24,9 @@ void RecordChangesForStore(data::Connection& goods, data::Connection& sales);
 // transaction that stores it; nothing on a connection that does not record.
 void RecordSettledTicket(data::Connection& sales, const std::string& ticket);
 
-// Goods triggers again after the goods tables were rebuilt (dropping a table
-// drops its triggers).
+// Goods triggers only (with the goods outbox when missing): for a goods file
+// opened by itself, and again after the goods tables were rebuilt (dropping
+// a table drops its triggers).
 void RecordGoodsChangesForStore(data::Connection& goods);
 
 // The shut-down purge is the till's own housekeeping: its deletions stay here.

@@ -180,11 +180,12 @@ TEST(StoreFaults, NothingIsLostOrCountedTwiceWhateverDiesAndWhenever) {
     int syncKills = 0;
     int restarts = 0;
     int cuts = 0;
-    constexpr int kEvents = 60;
+    int goodsChanges = 0;
+    constexpr int kEvents = 90;
     for (int e = 0; e < kEvents; ++e) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 400));
         const int t = static_cast<int>(random() % kTills);
-        switch (random() % 5) {
+        switch (random() % 6) {
             case 0:
                 KillAndReap(sellers[t]);
                 sellers[t] = StartSeller(tills[t]->Dir(), kSeed + 100 * e + t);
@@ -203,6 +204,20 @@ TEST(StoreFaults, NothingIsLostOrCountedTwiceWhateverDiesAndWhenever) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(random() % 1500));
                 server.Start();
                 ++restarts;
+                break;
+            case 3:
+                // The store's goods changed at the server, when it is up.
+                try {
+                    store::PgConnection direct(server.ConnectionString());
+                    direct.Exec(
+                        "insert into store_goods (goods_id, name, unit, price1) values ($1, "
+                        "'新品', '个', $2::numeric) on conflict (goods_key) do update set "
+                        "price1 = excluded.price1",
+                        {"S" + std::to_string(random() % 8), std::to_string(1 + random() % 50)});
+                    ++goodsChanges;
+                } catch (const store::StoreError&) {
+                    // down at the moment, or its tables not made yet
+                }
                 break;
             default:
                 network.Cut(random() % 2 ? CutMode::Silent : CutMode::Refuse);
@@ -254,11 +269,33 @@ TEST(StoreFaults, NothingIsLostOrCountedTwiceWhateverDiesAndWhenever) {
         heads.Open();
         for (heads.First(); !heads.Eof(); heads.Next())
             tillSales += heads.FieldByName("应收").AsMoney();
-        store::PgResult sum = pg.Exec(
-            "select coalesce(sum(due), 0)::text from store_tickets where till = $1",
-            {"T" + std::to_string(t + 1)});
+        store::PgResult sum =
+            pg.Exec("select coalesce(sum(due), 0)::text from store_tickets where till = $1",
+                    {"T" + std::to_string(t + 1)});
         EXPECT_EQ(Money::Parse(sum.Text(0, 0))->Format00(), tillSales.Format00());
+
+        // The goods the server changed, on this till as on the server.
+        const std::string serverGoods =
+            pg.Exec(
+                  "select coalesce(string_agg(goods_id || '=' || price1::text, ',' order by "
+                  "goods_id), '') from store_goods where not deleted")
+                .Text(0, 0);
+        auto tillGoods = [&dbs] {
+            std::string text;
+            data::Query q(dbs.goods);
+            q.SetSql("select * from Goods where GoodsID like 'S%' order by GoodsID");
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next()) {
+                text += (text.empty() ? "" : ",") + q.FieldByName("GoodsID").AsText() + "=" +
+                        q.FieldByName("Price1").AsMoney().Format00() + "00";
+            }
+            return text;
+        };
+        while (tillGoods() != serverGoods && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(tillGoods(), serverGoods) << "till " << t + 1;
     }
+    EXPECT_GT(goodsChanges, 0);
     for (int t = 0; t < kTills; ++t)
         KillAndReap(syncs[t]);
     EXPECT_EQ(lost, 0);
@@ -267,8 +304,9 @@ TEST(StoreFaults, NothingIsLostOrCountedTwiceWhateverDiesAndWhenever) {
                       std::to_string(restarts) + " " + std::to_string(cuts) + " " +
                       std::to_string(lost) + " " + std::to_string(duplicated));
     std::cout << "store: " << sellerKills << " sellers and " << syncKills << " syncs killed, "
-              << restarts << " server restarts, " << cuts << " network cuts, " << lost << " lost, "
-              << duplicated << " duplicated\n";
+              << restarts << " server restarts, " << cuts << " network cuts, " << goodsChanges
+              << " goods changes at the server, " << lost << " lost, " << duplicated
+              << " duplicated\n";
 }
 
 }  // namespace

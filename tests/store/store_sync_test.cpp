@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -229,6 +231,25 @@ TEST_F(StoreSyncTest, AnEditStillToGoUpIsNotOverwrittenByTheServersOlderVersion)
     EXPECT_EQ(GoodsOf(a.Databases().goods, "S1"), "S1|本机改的茶|包|9.00");
     a.SyncNow();
     EXPECT_EQ(Scalar("select name from store_goods where goods_id = 'S1'"), "本机改的茶");
+}
+
+TEST_F(StoreSyncTest, GoodsImportedWithPosGoodsAtATillGoUpToTheStore) {
+    StoreTill a(server_, "A1", 0);
+    StoreTill b(server_, "B2", 0);
+    const std::filesystem::path list = a.Dir() / "goods.csv";
+    {
+        std::ofstream out(list);
+        out << "商品编码,条码,品名规格,单位,进价,售价,条码1\n"
+               "P1,6900000000103,酱油,瓶,5.00,7.50,6912345678905\n";
+    }
+    const std::string command = std::string(POS_GOODS_EXE) + " import '" + list.string() + "' '" +
+                                a.Dir().string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    a.SyncNow();
+    b.SyncNow();
+    EXPECT_EQ(Scalar("select name || '/' || price1 from store_goods where goods_id = 'P1'"),
+              "酱油/7.5000");
+    EXPECT_EQ(GoodsOf(b.Databases().goods, "P1"), "P1|酱油|瓶|7.50|6912345678905");
 }
 
 TEST_F(StoreSyncTest, TheStoresReportsAreTheSumsOfTheTillsReports) {
