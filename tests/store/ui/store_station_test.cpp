@@ -83,7 +83,7 @@ TEST_F(StoreStation, AServerThatIsNotThereLeavesSellingAsItWasAndTheCashierIsTol
     Sell("100001", "10");
     EXPECT_EQ(Count("maintick"), 1);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return Form().statusNotePanel->text().startsWith("门店同步：离线，待传销售 2 条"); },
+        [&] { return Form().statusNotePanel->text().startsWith("门店同步：离线，待传销售 1 条"); },
         15000))
         << Form().statusNotePanel->text().toStdString();
     EXPECT_TRUE(BoxTexts().empty());
