@@ -104,6 +104,8 @@ struct StoreYear {
             till.RecordStoredTickets();
             till.SyncNow();
         }
+        // Both sides planned on the same statistics, not on autovacuum's timing.
+        pos::store::PgConnection(server).Script("analyze");
     }
     static StoreYear& Get() {
         static StoreYear year;

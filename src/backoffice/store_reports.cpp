@@ -13,8 +13,9 @@ with tickets as (
      where settled_at >= $1 and settled_at <= $2)
 select (select count(*) from tickets),
        (select coalesce(sum(due), 0) from tickets)::text,
-       (select coalesce(sum(l.quantity), 0) from store_lines l join tickets t using (till, ticket))::text,
-       (select coalesce(sum(l.profit), 0) from store_lines l join tickets t using (till, ticket))::text
+       coalesce(sum(l.quantity), 0)::text,
+       coalesce(sum(l.profit), 0)::text
+  from store_lines l join tickets t using (till, ticket)
 )sql";
 
 // Lines of the goods whose code and name contain the texts, on tickets of the span.

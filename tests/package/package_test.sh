@@ -66,7 +66,8 @@ echo "$info" | grep -q '超市收银' || fail "no Chinese description"
 
 # --- contents ----------------------------------------------------------------
 contents=$(dpkg-deb -c "$deb") || fail "dpkg-deb -c cannot list $deb"
-for path in ./usr/bin/pos-station ./usr/bin/pos-setup ./usr/bin/pos-goods \
+for path in ./usr/bin/pos-station ./usr/bin/pos-setup ./usr/bin/pos-goods ./usr/bin/pos-sync \
+    ./usr/lib/systemd/system/pos-sync@.service \
     ./usr/share/applications/pos-station.desktop \
     ./usr/share/icons/hicolor/scalable/apps/pos-station.svg; do
     echo "$contents" | awk '{print $6}' | grep -qx -- "$path" || fail "the package does not hold $path:
@@ -96,6 +97,11 @@ help=$("$setup" --help) || fail "pos-setup --help did not exit 0"
 echo "$help" | grep -q -- '--printer DEVICE' || fail "pos-setup --help does not explain --printer:
 $help"
 
+sync_help=$("$root/usr/bin/pos-sync" --help) || fail "pos-sync --help did not exit 0"
+echo "$sync_help" | grep -q -- '\[Store\]' || fail "pos-sync --help does not explain the store:
+$sync_help"
+grep -qx 'ExecStart=/usr/bin/pos-sync %f' "$root/usr/lib/systemd/system/pos-sync@.service" ||
+    fail "the pos-sync unit does not start /usr/bin/pos-sync on its folder"
 goods_help=$("$root/usr/bin/pos-goods" --help) || fail "pos-goods --help did not exit 0"
 echo "$goods_help" | grep -q -- '--valid-rows-only' || fail "pos-goods --help does not explain its options:
 $goods_help"
