@@ -103,7 +103,7 @@ void StoreSync::Run(const std::atomic<bool>& stop, std::chrono::milliseconds idl
         } catch (const std::exception& e) {
             failed = true;
             const bool reported = status_.lastError == e.what();
-            status_.state = pg_ ? SyncStatus::State::Online : SyncStatus::State::Offline;
+            status_.state = SyncStatus::State::Offline;  // not in step, whatever the cause
             status_.lastError = e.what();
             if (!reported)
                 Note(std::string("同步失败，稍后重试：") + e.what());
