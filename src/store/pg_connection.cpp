@@ -98,4 +98,18 @@ int PgConnection::WaitForNotifications(std::chrono::milliseconds wait) {
     return count;
 }
 
+void InServerTransaction(PgConnection& pg, const std::function<void()>& body) {
+    pg.Script("begin");
+    try {
+        body();
+        pg.Script("commit");
+    } catch (...) {
+        // A broken connection has no transaction left to roll back.
+        if (PQstatus(pg.Handle()) == CONNECTION_OK &&
+            PQtransactionStatus(pg.Handle()) != PQTRANS_IDLE)
+            PQclear(PQexec(pg.Handle(), "rollback"));
+        throw;
+    }
+}
+
 }  // namespace pos::store

@@ -3,11 +3,11 @@
 #include <libpq-fe.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace pos::store {
@@ -71,24 +71,6 @@ private:
 
 // Runs `body` in one server transaction: committed when it returns, rolled
 // back when it throws.
-template <typename Body>
-auto InServerTransaction(PgConnection& pg, Body&& body) {
-    pg.Script("begin");
-    try {
-        if constexpr (std::is_void_v<decltype(body())>) {
-            body();
-            pg.Script("commit");
-        } else {
-            auto result = body();
-            pg.Script("commit");
-            return result;
-        }
-    } catch (...) {
-        if (PQstatus(pg.Handle()) == CONNECTION_OK &&
-            PQtransactionStatus(pg.Handle()) != PQTRANS_IDLE)
-            PQclear(PQexec(pg.Handle(), "rollback"));
-        throw;
-    }
-}
+void InServerTransaction(PgConnection& pg, const std::function<void()>& body);
 
 }  // namespace pos::store

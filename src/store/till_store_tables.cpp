@@ -1,5 +1,6 @@
 #include "store/till_store_tables.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,60 +34,51 @@ create table if not exists store_state (name text primary key, value);
 // Seconds since 1970, to the millisecond: when the entry was made, for the lag.
 constexpr const char* kNow = "(julianday('now') - 2440587.5) * 86400.0";
 
-// json_object('col', new.col, ...) over the columns of a table definition.
-std::string RowAsJson(const std::string& table, const char* which) {
+// The row `which` of a sales table as JSON: json_object('col', which.col, ...)
+// when keyed, else json_array(which.col, ...) in column order.
+std::string RowAsJson(const std::string& table, const char* which, bool keyed) {
+    std::string json = keyed ? "json_object(" : "json_array(";
     for (const auto& definition : data::SalesTables()) {
         if (definition.name != table)
             continue;
-        std::string json = "json_object(";
         for (std::size_t i = 0; i < definition.columns.size(); ++i) {
             const std::string& name = definition.columns[i].name;
-            json += (i ? ", '" : "'") + name + "', " + which + "." + name;
+            if (i > 0)
+                json += ", ";
+            if (keyed)
+                json += "'" + name + "', ";
+            json += std::string(which) + "." + name;
         }
-        return json + ")";
     }
-    return "json_object()";
+    return json + ")";
 }
 
-// json_array(which.col, ...) over the columns of a table definition, in order.
-std::string RowAsArray(const std::string& table, const char* which) {
-    for (const auto& definition : data::SalesTables()) {
-        if (definition.name != table)
-            continue;
-        std::string json = "json_array(";
-        for (std::size_t i = 0; i < definition.columns.size(); ++i)
-            json += (i ? ", " : "") + std::string(which) + "." + definition.columns[i].name;
-        return json + ")";
-    }
-    return "json_array()";
+// A temporary trigger after `event` on `table`: the statement `entry` makes
+// for the old row (deleted or changed), then for the new one (inserted or changed).
+std::string TempTrigger(
+    const std::string& table, const std::string& event,
+    const std::function<std::string(const char* which, const char* op)>& entry) {
+    std::string body;
+    if (event == "delete" || event == "update")
+        body += entry("old", "delete");
+    if (event == "insert" || event == "update")
+        body += entry("new", "insert");
+    return "create temp trigger if not exists store_" + table + "_" + event + " after " + event +
+           " on main." + table + " begin " + body + "end;";
 }
 
 std::string SalesTrigger(const std::string& table, const std::string& event) {
-    std::string body;
-    auto entry = [&](const char* op, const char* which) {
-        body += "insert into store_outbox (tbl, op, row, at) values ('" + table + "', '" + op +
-                "', " + RowAsJson(table, which) + ", " + kNow + "); ";
-    };
-    if (event == "delete" || event == "update")
-        entry("delete", "old");
-    if (event == "insert" || event == "update")
-        entry("insert", "new");
-    return "create temp trigger if not exists store_" + table + "_" + event + " after " + event +
-           " on main." + table + " begin " + body + "end;";
+    return TempTrigger(table, event, [&](const char* which, const char* op) {
+        return "insert into store_outbox (tbl, op, row, at) values ('" + table + "', '" + op +
+               "', " + RowAsJson(table, which, true) + ", " + kNow + "); ";
+    });
 }
 
 std::string GoodsTrigger(const std::string& table, const std::string& event) {
-    std::string body;
-    auto entry = [&](const char* which) {
-        body += std::string("insert into store_goods_outbox (goods_key) values (coalesce(lower(") +
-                which + ".GoodsID), '')); ";
-    };
-    if (event == "delete" || event == "update")
-        entry("old");
-    if (event == "insert" || event == "update")
-        entry("new");
-    return "create temp trigger if not exists store_" + table + "_" + event + " after " + event +
-           " on main." + table + " begin " + body + "end;";
+    return TempTrigger(table, event, [](const char* which, const char*) {
+        return std::string("insert into store_goods_outbox (goods_key) values (coalesce(lower(") +
+               which + ".GoodsID), '')); ";
+    });
 }
 
 const std::vector<std::string> kEvents = {"insert", "update", "delete"};
@@ -137,8 +129,8 @@ void RecordSettledTicket(data::Connection& sales, const std::string& ticket) {
     // entry costs the settlement as little as it can.
     static const std::string insert =
         "insert into store_outbox (tbl, op, row, at, lines) select 'ticket', 'insert', " +
-        RowAsArray("maintick", "h") + ", " + kNow + ", (select json_group_array(" +
-        RowAsArray("tick", "l") +
+        RowAsJson("maintick", "h", false) + ", " + kNow + ", (select json_group_array(" +
+        RowAsJson("tick", "l", false) +
         ") from (select * from tick where 发票编号 = ?1 order by rowid) as l) "
         "from maintick as h where h.发票编号 = ?1";
     data::PreparedStatement& record = sales.PreparedNative(insert);

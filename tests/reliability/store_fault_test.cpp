@@ -13,13 +13,10 @@
 #include <thread>
 
 #include "backoffice/reports.h"
-#include "checkout/settlement.h"
 #include "data/query.h"
 #include "data/station_databases.h"
 #include "data/ticket_deletion.h"
 #include "data/ticket_number.h"
-#include "platform/customer_display.h"
-#include "sale/sale_desk.h"
 #include "store/pg_connection.h"
 #include "store/store_transfer.h"
 #include "store/till_store_tables.h"
@@ -36,11 +33,6 @@ using namespace std::chrono_literals;
 constexpr std::uint32_t kSeed = 20261213;
 constexpr int kTills = 3;
 
-struct NoWindows : SaleDeskWindows {
-    std::optional<std::string> ChooseGoods() override { return std::nullopt; }
-    void CloseStation() override {}
-};
-
 DateTime Clock(std::int64_t counter) {
     return DateTime::FromCivil(2026, 5, 1, 8, 0, 0).AddSeconds(counter * 600);
 }
@@ -52,12 +44,6 @@ DateTime Clock(std::int64_t counter) {
         data::StationDatabases dbs;
         data::OpenStationDatabases(dbs, dir);
         store::RecordChangesForStore(dbs.goods, dbs.sales);
-        StationSettings settings;
-        settings.PrintMode = std::string(kPrintAtSettlement);
-        settings.TenderMustCover = false;
-        CustomerDisplay display;
-        SaleDesk desk(dbs.goods, settings, dir, display);
-        NoWindows windows;
         data::TicketNumber number = *data::LoadNextTicketNumber(dbs.sales);
         std::mt19937 random(seed);
         for (;;) {
@@ -72,16 +58,10 @@ DateTime Clock(std::int64_t counter) {
                 const std::int64_t from = static_cast<std::int64_t>(random() % number.counter);
                 DeleteSalesOfSpan(dbs.sales, Clock(from), Clock(from + 2));
             } else {
-                desk.EmptyTicket();
-                desk.Screen().ticketNumber = number.Text();
-                for (int i = 0; i <= static_cast<int>(number.counter % 4); ++i) {
-                    desk.Screen().codeField = GeneratedGoodsId(static_cast<int>(random() % 20));
-                    desk.ResolveGoodsCode(windows);
-                }
-                PaymentTexts texts{desk.Ticket().TicketTotal.Format00(), "10000", "0"};
-                if (SettleTicket(dbs.sales, settings, dir, desk, number, texts,
-                                 Clock(number.counter)) != SettlementResult::Settled)
-                    _exit(3);
+                std::vector<int> goods;
+                for (int i = 0; i <= static_cast<int>(number.counter % 4); ++i)
+                    goods.push_back(static_cast<int>(random() % 20));
+                SettleGeneratedGoods(dbs, dir, number, goods, Clock(number.counter));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(random() % 15));
         }

@@ -36,8 +36,6 @@ void JoinStore(const std::filesystem::path& dir, const std::string& server,
 
 StoreTill::StoreTill(const std::string& server, const std::string& till, int goods)
     : settings_{server, till} {
-    station_.PrintMode = std::string(kPrintAtSettlement);
-    station_.TenderMustCover = false;
     JoinStore(folder_.Dir(), server, till);
     if (goods > 0)
         tools::GenerateGoods(folder_.Goods(), goods);
@@ -48,22 +46,34 @@ StoreTill::StoreTill(const std::string& server, const std::string& till, int goo
         throw std::runtime_error("no ticket counter");
 }
 
-std::string StoreTill::Settle(int lines, DateTime when) {
+std::string SettleGeneratedGoods(data::StationDatabases& databases,
+                                 const std::filesystem::path& dir, data::TicketNumber& number,
+                                 const std::vector<int>& goods, DateTime when) {
+    StationSettings settings;
+    settings.PrintMode = std::string(kPrintAtSettlement);
+    settings.TenderMustCover = false;
     CustomerDisplay display;
-    SaleDesk desk(folder_.Goods(), station_, folder_.Dir(), display);
+    SaleDesk desk(databases.goods, settings, dir, display);
     NoWindows windows;
     desk.EmptyTicket();
-    desk.Screen().ticketNumber = number_->Text();
-    for (int i = 0; i < lines; ++i) {
-        desk.Screen().codeField = GeneratedGoodsId(i % 20);
+    desk.Screen().ticketNumber = number.Text();
+    for (int g : goods) {
+        desk.Screen().codeField = GeneratedGoodsId(g);
         desk.ResolveGoodsCode(windows);
     }
-    const std::string number = number_->Text();
+    const std::string settled = number.Text();
     PaymentTexts texts{desk.Ticket().TicketTotal.Format00(), "10000", "0"};
-    if (SettleTicket(folder_.Sales(), station_, folder_.Dir(), desk, *number_, texts, when) !=
+    if (SettleTicket(databases.sales, settings, dir, desk, number, texts, when) !=
         SettlementResult::Settled)
-        throw std::runtime_error("ticket " + number + " not settled");
-    return number;
+        throw std::runtime_error("ticket " + settled + " not settled");
+    return settled;
+}
+
+std::string StoreTill::Settle(int lines, DateTime when) {
+    std::vector<int> goods;
+    for (int i = 0; i < lines; ++i)
+        goods.push_back(i % 20);
+    return SettleGeneratedGoods(folder_.Databases(), folder_.Dir(), *number_, goods, when);
 }
 
 void StoreTill::RecordStoredTickets() {

@@ -4,10 +4,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backoffice/reports.h"
 #include "common/date_time.h"
-#include "data/station_settings.h"
 #include "data/ticket_number.h"
 #include "store/store_settings.h"
 #include "store/store_sync.h"
@@ -45,10 +45,16 @@ public:
 private:
     StationFolder folder_;
     store::StoreSettings settings_;
-    StationSettings station_;
     std::optional<data::TicketNumber> number_;
     std::unique_ptr<store::StoreSync> sync_;
 };
+
+// Settles, through the station's own settlement, a ticket numbered `number`
+// of one line for each goods index in `goods` (of the generated goods) at
+// `when`; the number then moves on. Throws when it was not settled.
+std::string SettleGeneratedGoods(data::StationDatabases& databases,
+                                 const std::filesystem::path& dir, data::TicketNumber& number,
+                                 const std::vector<int>& goods, DateTime when);
 
 // The goods id of the n-th generated goods (0-based), as GenerateGoods names it.
 std::string GeneratedGoodsId(int n);
