@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 std::string FreshDatabase() {
     static int n = 0;
-    return pos::test::SharedPostgres().CreateDatabase("bench" + std::to_string(++n));
+    return pos::test::CreateStoreServer("bench" + std::to_string(++n));
 }
 
 // A 5-line ticket settled through the station's settlement, receipt included.

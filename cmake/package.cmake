@@ -3,7 +3,7 @@
 
 include(GNUInstallDirs)
 
-install(TARGETS pos-station pos-setup pos-goods pos-sync RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS pos-station pos-setup pos-goods pos-sync pos-store RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # pos-sync for a till of a store, under systemd: pos-sync@<folder>.service.
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/pos-sync@.service DESTINATION lib/systemd/system)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/pos-station.desktop
@@ -30,7 +30,8 @@ the goods file. The user interface is Chinese.
 .
 "pos-setup DIR" creates a station folder, "pos-goods" takes goods lists
 in and out of spreadsheets, "pos-sync DIR" keeps a till of a store in
-step with the store's PostgreSQL server; the menu entry starts the
+step with the store's PostgreSQL server, "pos-store" sets that server
+up and lists its tills; the menu entry starts the
 station in ~/station.]=])
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -127,6 +127,16 @@ SettlementResult SettleTicket(data::Connection& sales, const StationSettings& se
     // One time text: printed in the footer and stored, to the second.
     const std::string settledAtText = now.StorageText();
     const DateTime settledAt = *DateTime::Parse(settledAtText);
+    // The number shown moves on when the file's counter went past it (the
+    // store brought this till's tickets back meanwhile): a number is never used twice.
+    if (desk.Screen().ticketNumber == number.Text()) {
+        try {
+            if (data::CatchUpTicketNumber(sales, number))
+                desk.Screen().ticketNumber = number.Text();
+        } catch (const std::exception& e) {
+            return notStored(e);
+        }
+    }
     const std::string ticketNumber = desk.Screen().ticketNumber;
 
     // Stored first and committed only once the receipt has printed: a printer

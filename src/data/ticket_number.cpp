@@ -29,10 +29,21 @@ bool SaveTicketCounter(Connection& sales, const TicketNumber& number) {
     q.Open();
     if (q.RecordCount() == 0)
         return false;
+    if (q.FieldByName("发票号").AsText() == number.prefix &&
+        q.FieldByName("发票号数").AsInteger() > number.counter)
+        return true;
     q.Edit();
     q.SetField("发票号", number.prefix);
     q.SetField("发票号数", static_cast<long long>(number.counter));
     q.Post();
+    return true;
+}
+
+bool CatchUpTicketNumber(Connection& sales, TicketNumber& number) {
+    const std::optional<TicketNumber> next = LoadNextTicketNumber(sales);
+    if (!next || next->prefix != number.prefix || next->counter <= number.counter)
+        return false;
+    number = *next;
     return true;
 }
 

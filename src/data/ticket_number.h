@@ -24,7 +24,12 @@ std::string FormatTicketNumber(const std::string& prefix, std::int64_t counter);
 std::optional<TicketNumber> LoadNextTicketNumber(Connection& sales);
 
 // Writes prefix and counter into the first Ticknum row. False when there is
-// no row to write.
+// no row to write. A counter of the same prefix never goes back: numbers
+// already used (by tickets the store brought back) are not handed out again.
 bool SaveTicketCounter(Connection& sales, const TicketNumber& number);
+
+// Moves `number` forward to the next number of the file when the file's
+// counter went past it (the store's sync brought tickets back). True when moved.
+bool CatchUpTicketNumber(Connection& sales, TicketNumber& number);
 
 }  // namespace pos::data

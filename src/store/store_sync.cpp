@@ -8,6 +8,8 @@
 #include "store/pg_connection.h"
 #include "store/server_schema.h"
 #include "store/store_transfer.h"
+#include "store/till_handshake.h"
+#include "store/till_rows.h"
 #include "store/till_store_tables.h"
 
 namespace pos::store {
@@ -18,7 +20,8 @@ constexpr int kGoodsBatch = 500;
 
 std::string StatusKey(const SyncStatus& s) {
     return std::to_string(static_cast<int>(s.state)) + "|" + std::to_string(s.salesWaiting) + "|" +
-           std::to_string(s.goodsWaiting) + "|" + s.lastError;
+           std::to_string(s.goodsWaiting) + "|" + s.lastError + "|" + s.problem + "|" +
+           std::to_string(s.restored) + "|" + std::to_string(s.setAside);
 }
 
 }  // namespace
@@ -32,10 +35,69 @@ StoreSync::StoreSync(std::filesystem::path folder, StoreSettings settings, Log l
 
 StoreSync::~StoreSync() = default;
 
+void StoreSync::Refused(const std::string& problem) {
+    pg_.reset();
+    status_.state = SyncStatus::State::Refused;
+    status_.problem = problem;
+    throw StoreError(problem);
+}
+
+void StoreSync::DropInheritedEntries() {
+    // Under a code of its own, a copied folder sends only its own sales: what
+    // waited when it was copied is the original's, which sends it itself.
+    const long long dropped = [&] {
+        TillStatement count(databases_.sales.Handle(),
+                            "select count(*) from store_outbox where id <= ?1",
+                            {identity_.inheritedThrough});
+        count.Step();
+        return count.Integer(0);
+    }();
+    TillStatement(databases_.sales.Handle(), "delete from store_outbox where id <= ?1",
+                  {identity_.inheritedThrough})
+        .Run();
+    if (dropped > 0) {
+        Note("本机的文件夹是收银台 " + identity_.inheritedCode + " 的副本：复制前待传的 " +
+             std::to_string(dropped) + " 条销售记录属于 " + identity_.inheritedCode +
+             "，由它自己上传，本机不以 " + settings_.till + " 的名义上传");
+    }
+}
+
 void StoreSync::Connect() {
-    pg_ = std::make_unique<PgConnection>(settings_.server, "pos-sync " + settings_.till);
-    EnsureServerSchema(*pg_);
-    pg_->Script("listen store_goods");
+    status_.problem.clear();
+    auto pg = std::make_unique<PgConnection>(settings_.server, "pos-sync " + settings_.till);
+    const std::optional<int> version = ServerSchemaVersion(*pg);
+    if (version != kServerSchemaVersion)
+        Refused(SchemaMismatchText(version));
+    identity_ = EnsureTillIdentity(databases_.goods, databases_.sales, folder_, settings_.till);
+    const Outboxes waiting = ReadOutboxes(databases_.goods, databases_.sales);
+    const Greeting greeting = Greet(*pg, settings_.till, identity_, waiting);
+    if (greeting.state != Greeting::State::Accepted) {
+        Refused(greeting.state == Greeting::State::Replaced
+                    ? "收银台代码 " + settings_.till +
+                          " 已由管理员交给另一台收银机接替，本机不再向门店上传；销售照常记在本机"
+                    : "收银台代码 " + settings_.till +
+                          " 已被另一台收银机使用，门店服务器拒绝了本机；销售照常记在本机，"
+                          "待管理员处理");
+    }
+    if (identity_.inheritedThrough > 0 || !identity_.inheritedCode.empty()) {
+        if (identity_.inheritedCode != settings_.till)
+            DropInheritedEntries();
+        ForgetInheritance(databases_.goods);
+        identity_.inheritedCode.clear();
+        identity_.inheritedThrough = 0;
+    }
+    ContinueNumbering(databases_.goods, databases_.sales, greeting.lastEntry, greeting.ticketHigh);
+    const int restored = RestoreLostTickets(databases_.sales, *pg, settings_.till, identity_,
+                                            greeting.takeover, greeting.lastEntry);
+    if (greeting.takeover)
+        pg->Exec("select store_takeover_done($1::uuid)", {identity_.installation});
+    if (restored > 0) {
+        status_.restored += restored;
+        Note("已从门店服务器恢复 " + std::to_string(restored) + " 张小票");
+    }
+    pg->Script("listen store_goods");
+    pg_ = std::move(pg);
+    status_.problem.clear();
     Note("已连接门店服务器");
 }
 
@@ -43,7 +105,24 @@ void StoreSync::Round() {
     try {
         if (!pg_)
             Connect();
-        while (UploadSales(databases_.sales, *pg_, settings_.till, kSalesBatch) == kSalesBatch) {
+        for (;;) {
+            const SalesUpload up =
+                UploadSales(databases_.sales, *pg_, settings_.till, identity_, kSalesBatch);
+            if (up.refused) {
+                Refused("收银台代码 " + settings_.till +
+                        " 已被另一台收银机使用，门店服务器拒绝了本机；销售照常记在本机，"
+                        "待管理员处理");
+            }
+            if (up.setAside > 0) {
+                status_.setAside += up.setAside;
+                Note(std::to_string(up.setAside) +
+                     " 张小票与门店服务器上的同号小票不同，没有覆盖，另存在服务器的 "
+                     "store_ticket_conflicts 表中");
+            }
+            if (up.sent > 0)
+                RememberStoreProgress(databases_.goods, up.lastEntry, up.ticketHigh);
+            if (up.sent < kSalesBatch)
+                break;
         }
         for (;;) {
             const GoodsUpload up = UploadGoods(databases_.goods, *pg_, settings_.till, kGoodsBatch);
@@ -103,7 +182,9 @@ void StoreSync::Run(const std::atomic<bool>& stop, std::chrono::milliseconds idl
         } catch (const std::exception& e) {
             failed = true;
             const bool reported = status_.lastError == e.what();
-            status_.state = SyncStatus::State::Offline;  // not in step, whatever the cause
+            // Not in step, whatever the cause; refused when the store said no.
+            status_.state = status_.problem.empty() ? SyncStatus::State::Offline
+                                                    : SyncStatus::State::Refused;
             status_.lastError = e.what();
             if (!reported)
                 Note(std::string("同步失败，稍后重试：") + e.what());

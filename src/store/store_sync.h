@@ -10,6 +10,7 @@
 #include "data/station_databases.h"
 #include "store/store_settings.h"
 #include "store/sync_status.h"
+#include "store/till_identity.h"
 
 namespace pos::store {
 
@@ -45,6 +46,10 @@ public:
 
 private:
     void Connect();
+    // The store refused this till (another holds its code, or the schema does
+    // not match): said in the status, and thrown to retry later.
+    [[noreturn]] void Refused(const std::string& problem);
+    void DropInheritedEntries();
     void Note(const std::string& line) {
         if (log_)
             log_(line);
@@ -57,6 +62,7 @@ private:
     Log log_;
     data::StationDatabases databases_;
     std::unique_ptr<PgConnection> pg_;
+    TillIdentity identity_;
     SyncStatus status_;
     std::string published_;
     double publishedAt_ = 0;

@@ -3,16 +3,24 @@
 #include "data/connection.h"
 #include "data/transaction.h"
 #include "store/pg_connection.h"
+#include "store/till_identity.h"
 #include "store/till_rows.h"
+#include "store/till_store_tables.h"
 
 namespace pos::store {
 namespace {
 
 // json() keeps the stored row a JSON object inside the array, not a string.
-constexpr const char* kSalesBatch =
-    "select count(*), max(id), json_group_array(json_object('id', id, 'tbl', tbl, 'op', op, "
-    "'row', json(row), 'lines', json(lines))) from (select * from store_outbox order by id "
-    "limit ?1)";
+// With the batch: what stays waiting after it, for the store's list of tills.
+constexpr const char* kSalesBatch = R"sql(
+with batch as (select * from store_outbox order by id limit ?1)
+select (select count(*) from batch), (select max(id) from batch),
+       (select json_group_array(json_object('id', id, 'tbl', tbl, 'op', op, 'at', at,
+                                            'row', json(row), 'lines', json(lines)))
+          from batch),
+       (select count(*) from store_outbox where id > (select max(id) from batch)),
+       (select min(at) from store_outbox where id > (select max(id) from batch))
+)sql";
 
 constexpr const char* kGoodsBatch = R"sql(
 with pending as (select id, goods_key from store_goods_outbox order by id limit ?1),
@@ -43,17 +51,45 @@ select g.revision, g.goods_key, g.deleted,
 
 }  // namespace
 
-int UploadSales(data::Connection& sales, PgConnection& pg, const std::string& till, int batch) {
-    TillStatement read(sales.Handle(), kSalesBatch, {static_cast<long long>(batch)});
-    read.Step();
-    const int count = static_cast<int>(read.Integer(0));
-    if (count == 0)
-        return 0;
-    const long long last = read.Integer(1);
-    pg.Exec("select store_apply_sales($1, $2::jsonb)", {till, read.Text(2)});
-    // Only now: a crash before this leaves entries the server will skip.
+SalesUpload UploadSales(data::Connection& sales, PgConnection& pg, const std::string& till,
+                        const TillIdentity& identity, int batch) {
+    SalesUpload result;
+    long long last = 0;
+    std::string entries;
+    PgParams waiting;
+    {
+        // Read and let go before the server is asked: a read left open keeps
+        // its snapshot, and the deletion below would then fail at once as
+        // soon as the station had stored something meanwhile.
+        TillStatement read(sales.Handle(), kSalesBatch, {static_cast<long long>(batch)});
+        read.Step();
+        result.sent = static_cast<int>(read.Integer(0));
+        if (result.sent == 0)
+            return result;
+        last = read.Integer(1);
+        entries = read.Text(2);
+        waiting.push_back(std::to_string(read.Integer(3)));
+        waiting.push_back(read.IsNull(4) ? std::nullopt
+                                         : std::optional<std::string>(std::to_string(read.Real(4))));
+    }
+    const PgResult applied = pg.Exec(
+        "select state, last_entry, set_aside, ticket_high from store_apply_sales($1, $2::uuid, "
+        "$3::jsonb, $4::bigint, $5::double precision)",
+        {till, identity.installation, entries, waiting[0], waiting[1]});
+    if (applied.Text(0, 0) != "ok") {
+        result.refused = true;
+        result.sent = 0;
+        return result;
+    }
+    result.lastEntry = applied.Integer(0, 1);
+    result.setAside = static_cast<int>(applied.Integer(0, 2));
+    result.ticketHigh = applied.Text(0, 3);
+    // Only now: a crash before this leaves entries the server knows again.
+    data::Transaction transaction(sales);
     TillStatement(sales.Handle(), "delete from store_outbox where id <= ?1", {last}).Run();
-    return count;
+    NoteConfirmedEntry(sales, result.lastEntry);
+    transaction.Commit();
+    return result;
 }
 
 GoodsUpload UploadGoods(data::Connection& goods, PgConnection& pg, const std::string& till,
@@ -86,12 +122,17 @@ int DownloadGoods(data::Connection& goods, PgConnection& pg, int batch) {
         return 0;
     sqlite3* db = goods.Handle();
     data::Transaction transaction(goods);
-    for (int row = 0; row < changed.Rows(); ++row) {
+    int applied = 0;
+    for (; applied < changed.Rows(); ++applied) {
+        const int row = applied;
         const std::string key = changed.Text(row, 1);
         TillStatement pending(db, "select 1 from store_goods_outbox where goods_key = ?1 limit 1",
                               {key});
+        // An article with an edit of this till still to go up: that edit goes
+        // first. The revision seen stops short of this article, so the upload
+        // knows it overwrites a change it never saw and keeps it aside.
         if (pending.Step())
-            continue;
+            break;
         TillStatement(db, "delete from Goods where GoodsID = ?1", {key}).Run();
         TillStatement(db, "delete from GoodsIDList where GoodsID = ?1", {key}).Run();
         if (changed.Text(row, 2) == "t")
@@ -109,13 +150,15 @@ int DownloadGoods(data::Connection& goods, PgConnection& pg, int batch) {
                       {changed.Text(row, 4)})
             .Run();
     }
+    if (applied == 0)
+        return 0;
     TillStatement(db,
                   "insert into store_state (name, value) values ('goods_revision', ?1) "
                   "on conflict (name) do update set value = excluded.value",
-                  {changed.Integer(changed.Rows() - 1, 0)})
+                  {changed.Integer(applied - 1, 0)})
         .Run();
     transaction.Commit();
-    return changed.Rows();
+    return applied;
 }
 
 Outboxes ReadOutboxes(data::Connection& goods, data::Connection& sales) {

@@ -11,11 +11,22 @@ namespace pos::store {
 
 class PgConnection;
 
+struct TillIdentity;
+
+struct SalesUpload {
+    int sent = 0;
+    bool refused = false;    // another installation speaks for the code now
+    int setAside = 0;        // tickets the store holds differently under their numbers
+    long long lastEntry = 0; // the highest entry of this installation applied
+    std::string ticketHigh;  // the highest ticket number the store holds for the code
+};
+
 // Sends up to `batch` of the oldest sales outbox entries to the server in one
-// server transaction, then removes them from the outbox. Entries the server
-// applied before (a crash between its commit and the removal) are skipped
-// there. Returns how many entries were sent.
-int UploadSales(data::Connection& sales, PgConnection& pg, const std::string& till, int batch);
+// server transaction, then removes them from the outbox and notes them as
+// confirmed. Entries the server applied before (a crash between its commit
+// and the removal) are known there by number and digest and skipped.
+SalesUpload UploadSales(data::Connection& sales, PgConnection& pg, const std::string& till,
+                        const TillIdentity& identity, int batch);
 
 struct GoodsUpload {
     int articles = 0;   // sent

@@ -17,6 +17,8 @@ const char* StateName(SyncStatus::State s) {
             return "online";
         case SyncStatus::State::Offline:
             return "offline";
+        case SyncStatus::State::Refused:
+            return "refused";
         default:
             return "starting";
     }
@@ -68,6 +70,9 @@ void WriteSyncStatus(const std::filesystem::path& folder, const SyncStatus& stat
             << "oldest_sale=" << (status.oldestSale ? std::to_string(*status.oldestSale) : "")
             << "\n"
             << "last_error=" << OneLine(status.lastError) << "\n"
+            << "problem=" << OneLine(status.problem) << "\n"
+            << "restored=" << status.restored << "\n"
+            << "set_aside=" << status.setAside << "\n"
             << "written=" << std::to_string(status.written) << "\n"
             << "pid=" << status.pid << "\n";
         if (!out.flush())
@@ -95,6 +100,7 @@ std::optional<SyncStatus> ReadSyncStatus(const std::filesystem::path& folder) {
                 any = true;
                 status.state = value == "online"    ? SyncStatus::State::Online
                                : value == "offline" ? SyncStatus::State::Offline
+                               : value == "refused" ? SyncStatus::State::Refused
                                                     : SyncStatus::State::Starting;
             } else if (key == "sales_waiting") {
                 status.salesWaiting = std::stoll(value);
@@ -104,6 +110,12 @@ std::optional<SyncStatus> ReadSyncStatus(const std::filesystem::path& folder) {
                 status.oldestSale = std::stod(value);
             } else if (key == "last_error") {
                 status.lastError = value;
+            } else if (key == "problem") {
+                status.problem = value;
+            } else if (key == "restored") {
+                status.restored = std::stoll(value);
+            } else if (key == "set_aside") {
+                status.setAside = std::stoll(value);
             } else if (key == "written") {
                 status.written = std::stod(value);
             } else if (key == "pid") {
@@ -129,14 +141,35 @@ std::string StatusPanelText(const std::optional<SyncStatus>& status, double now)
         if (status->oldestSale)
             waiting += "，滞后 " + Seconds(now - *status->oldestSale);
     }
+    std::string notes;
+    if (status->restored > 0)
+        notes += "；已从门店服务器恢复 " + std::to_string(status->restored) + " 张小票";
+    if (status->setAside > 0)
+        notes += "；" + std::to_string(status->setAside) + " 张小票与门店的同号小票不同，已另存";
     switch (status->state) {
         case SyncStatus::State::Online:
-            return waiting.empty() ? "门店同步：已同步" : "门店同步：上传中" + waiting;
+            return (waiting.empty() ? "门店同步：已同步" : "门店同步：上传中" + waiting) + notes;
         case SyncStatus::State::Offline:
-            return "门店同步：离线" + waiting + "；" + Shortened(status->lastError, 90);
+            return "门店同步：离线" + waiting + "；" + Shortened(status->lastError, 90) + notes;
+        case SyncStatus::State::Refused:
+            return "门店同步：" + Shortened(status->problem, 150) + waiting + notes;
         default:
-            return "门店同步：正在连接" + waiting;
+            return "门店同步：正在连接" + waiting + notes;
     }
+}
+
+std::string RefusalAdvice(const std::optional<SyncStatus>& status, const std::string& till) {
+    if (!status || status->state != SyncStatus::State::Refused || status->problem.empty())
+        return {};
+    std::string advice = status->problem + "。\n\n本机的每一笔销售都保存在本机，等待上传，不会丢失。";
+    if (status->problem.find("pos-store init") != std::string::npos ||
+        status->problem.find("升级本机程序") != std::string::npos)
+        return advice;
+    return advice + "请系统管理员二选一：\n"
+                    "1. 本机是新的一台收银机：在 setup.ini 的 [Store] 中把 Till=" + till +
+           " 改成门店里没有用过的代码，然后重新启动本程序；\n"
+           "2. 本机接替原来的 " + till + "：在门店服务器上运行 pos-store replace-till 服务器 " +
+           till + "。";
 }
 
 }  // namespace pos::store

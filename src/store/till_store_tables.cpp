@@ -20,6 +20,7 @@ create table if not exists store_outbox (
     at real not null,
     lines text
 );
+create table if not exists store_sales_state (name text primary key, value);
 )sql";
 
 constexpr const char* kGoodsTables = R"sql(
@@ -140,6 +141,14 @@ void RecordSettledTicket(data::Connection& sales, const std::string& ticket) {
     const int rc = sqlite3_step(record.stmt.get());
     sqlite3_reset(record.stmt.get());
     data::CheckSqlite(sales.Handle(), rc, insert);
+}
+
+void NoteConfirmedEntry(data::Connection& sales, long long entry) {
+    data::ExecuteScript(sales.Handle(),
+                        "insert into store_sales_state (name, value) values ('confirmed', " +
+                            std::to_string(entry) +
+                            ") on conflict (name) do update set value = "
+                            "max(coalesce(value, 0), excluded.value)");
 }
 
 void StopRecordingSales(data::Connection& sales) {

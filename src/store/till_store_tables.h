@@ -29,6 +29,10 @@ void RecordSettledTicket(data::Connection& sales, const std::string& ticket);
 // a table drops its triggers).
 void RecordGoodsChangesForStore(data::Connection& goods);
 
+// Notes, in the open transaction of the sales file, that the store has
+// applied this installation's entries up to `entry` (never lowers it).
+void NoteConfirmedEntry(data::Connection& sales, long long entry);
+
 // The shut-down purge is the till's own housekeeping: its deletions stay here.
 void StopRecordingSales(data::Connection& sales);
 

@@ -66,7 +66,7 @@ echo "$info" | grep -q '超市收银' || fail "no Chinese description"
 
 # --- contents ----------------------------------------------------------------
 contents=$(dpkg-deb -c "$deb") || fail "dpkg-deb -c cannot list $deb"
-for path in ./usr/bin/pos-station ./usr/bin/pos-setup ./usr/bin/pos-goods ./usr/bin/pos-sync \
+for path in ./usr/bin/pos-station ./usr/bin/pos-setup ./usr/bin/pos-goods ./usr/bin/pos-sync ./usr/bin/pos-store \
     ./usr/lib/systemd/system/pos-sync@.service \
     ./usr/share/applications/pos-station.desktop \
     ./usr/share/icons/hicolor/scalable/apps/pos-station.svg; do
@@ -97,6 +97,10 @@ help=$("$setup" --help) || fail "pos-setup --help did not exit 0"
 echo "$help" | grep -q -- '--printer DEVICE' || fail "pos-setup --help does not explain --printer:
 $help"
 
+store_help=$("$root/usr/bin/pos-store" --help) || fail "pos-store --help did not exit 0"
+echo "$store_help" | grep -q 'replace-till' || fail "pos-store --help does not name replace-till:
+$store_help"
+"$root/usr/bin/pos-store" >/dev/null 2>&1 && fail "pos-store without a command exited 0"
 sync_help=$("$root/usr/bin/pos-sync" --help) || fail "pos-sync --help did not exit 0"
 echo "$sync_help" | grep -q -- '\[Store\]' || fail "pos-sync --help does not explain the store:
 $sync_help"

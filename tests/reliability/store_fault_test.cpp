@@ -18,6 +18,7 @@
 #include "data/ticket_deletion.h"
 #include "data/ticket_number.h"
 #include "store/pg_connection.h"
+#include "store/server_schema.h"
 #include "store/store_transfer.h"
 #include "store/till_store_tables.h"
 #include "support/harness_report.h"
@@ -129,6 +130,10 @@ std::map<std::string, int> ServerTickets(store::PgConnection& pg, const std::str
 TEST(StoreFaults, NothingIsLostOrCountedTwiceWhateverDiesAndWhenever) {
     ThrowawayPostgres server(ThrowawayPostgres::Options{.tcp = true});
     TcpProxy network(server.TcpPort());
+    {
+        store::PgConnection admin(server.ConnectionString());
+        store::MigrateServer(admin);
+    }
     const std::string conninfo = "host=127.0.0.1 port=" + std::to_string(network.Port()) +
                                  " user=postgres dbname=postgres connect_timeout=2";
     std::vector<std::unique_ptr<StoreTill>> tills;

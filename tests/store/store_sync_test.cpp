@@ -28,7 +28,7 @@ class StoreSyncTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        server_ = SharedPostgres().CreateDatabase(std::string(info->name()).substr(0, 50));
+        server_ = pos::test::CreateStoreServer(std::string(info->name()).substr(0, 50));
     }
 
     store::PgConnection Pg() { return store::PgConnection(server_); }
@@ -226,7 +226,11 @@ TEST_F(StoreSyncTest, AnEditStillToGoUpIsNotOverwrittenByTheServersOlderVersion)
     {
         store::PgConnection pg = Pg();
         pg.Script("update store_goods set price1 = 10 where goods_id = 'S1'");
-        EXPECT_EQ(store::DownloadGoods(a.Databases().goods, pg, 100), 1);
+        // Not applied, and its revision not taken as seen: the upload must
+        // know it overwrites a change it never saw.
+        const long long seen = store::AppliedGoodsRevision(a.Databases().goods);
+        EXPECT_EQ(store::DownloadGoods(a.Databases().goods, pg, 100), 0);
+        EXPECT_EQ(store::AppliedGoodsRevision(a.Databases().goods), seen);
     }
     EXPECT_EQ(GoodsOf(a.Databases().goods, "S1"), "S1|本机改的茶|包|9.00");
     a.SyncNow();

@@ -9,7 +9,10 @@
 #include "demo_data.h"
 #include "platform/customer_display.h"
 #include "sale/sale_desk.h"
+#include "store/pg_connection.h"
+#include "store/server_schema.h"
 #include "store/store_transfer.h"
+#include "support/throwaway_postgres.h"
 #include "store/till_store_tables.h"
 
 namespace pos::test {
@@ -25,6 +28,13 @@ struct NoWindows : SaleDeskWindows {
 std::string GeneratedGoodsId(int n) {
     std::string digits = std::to_string(n + 1);
     return "G" + std::string(7 - digits.size(), '0') + digits;
+}
+
+std::string CreateStoreServer(const std::string& name) {
+    const std::string server = SharedPostgres().CreateDatabase(name);
+    store::PgConnection pg(server);
+    store::MigrateServer(pg);
+    return server;
 }
 
 void JoinStore(const std::filesystem::path& dir, const std::string& server,

@@ -59,6 +59,10 @@ std::string SettleGeneratedGoods(data::StationDatabases& databases,
 // The goods id of the n-th generated goods (0-based), as GenerateGoods names it.
 std::string GeneratedGoodsId(int n);
 
+// A new database of the shared throwaway server with the store's schema, as
+// `pos-store init` makes it; returns its connection string.
+std::string CreateStoreServer(const std::string& name);
+
 // Writes the [Store] section into the settings of folder `dir`.
 void JoinStore(const std::filesystem::path& dir, const std::string& server,
                const std::string& till);

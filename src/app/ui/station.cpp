@@ -14,6 +14,9 @@
 #include "platform/ui/window_lookup.h"
 #include "sale/ui/cashier_window.h"
 #include "store/store_settings.h"
+#include "store/sync_status.h"
+#include "store/till_handshake.h"
+#include "store/till_identity.h"
 #include "store/till_store_tables.h"
 
 namespace pos {
@@ -44,10 +47,12 @@ bool Station::StartUp() {
     IniFile ini(FindSettingsFile(env_.programDir));
     settings_ = LoadStationSettings(ini);
 
+    // Before the counter is read: a sales file that went back in time is set
+    // forward past what the store already holds of this till.
+    JoinStore(ini);
     if (!LoadTicketNumber())
         return EndProgram(1);
 
-    JoinStore(ini);
     window_ = std::make_unique<CashierWindow>(env_, databases_, settings_, ticket_,
                                               [this] { ShutDown(); });
     if (inStore_) {
@@ -58,6 +63,8 @@ bool Station::StartUp() {
     }
     if (!LoginLoopEndsWithCashier())
         return EndProgram(0);
+    if (inStore_)
+        SayOnceWhyTheStoreRefuses(ini);
 
     const IniFile atLogin(FindSettingsFile(env_.programDir));
     ReadDisplaySettings(atLogin, settings_);
@@ -113,11 +120,21 @@ void Station::JoinStore(const IniFile& ini) {
     }
     try {
         store::RecordChangesForStore(databases_.goods, databases_.sales);
+        store::EnsureTillIdentity(databases_.goods, databases_.sales, env_.workDir,
+                                  store.settings.till);
+        store::ContinueNumberingFromMemory(databases_.goods, databases_.sales);
         inStore_ = true;
     } catch (const data::DatabaseError& e) {
         env_.boxes->Error("错误", MessageWithReason("本机这次不与门店同步，销售照常记在本机。",
                                                     e.what()));
     }
+}
+
+void Station::SayOnceWhyTheStoreRefuses(const IniFile& ini) {
+    const std::string advice = store::RefusalAdvice(store::ReadSyncStatus(env_.workDir),
+                                                    store::ReadStoreSetting(ini).settings.till);
+    if (!advice.empty())
+        env_.boxes->Show({"警告", advice, BoxIcon::Warning, BoxButtons::Ok});
 }
 
 bool Station::LoginLoopEndsWithCashier() {

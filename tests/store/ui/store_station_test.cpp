@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(StoreStation, SalesReachTheServerAndTheStatusBarSaysSo) {
-    const std::string server = test::SharedPostgres().CreateDatabase("station_sales");
+    const std::string server = pos::test::CreateStoreServer("station_sales");
     SetSetting("Store", "Server", server.c_str());
     SetSetting("Store", "Till", "K1");
     ASSERT_TRUE(CashierLogsIn());
@@ -116,7 +116,7 @@ TEST_F(StoreStation, WithoutAStoreNoTableNoFileAndNoProcessOfItAppears) {
 }
 
 TEST(StoreReportsPage, TheScopeAppearsForATillOfAStoreAndTheWholeStoreIsReadFromTheServer) {
-    const std::string server = test::SharedPostgres().CreateDatabase("reports_page");
+    const std::string server = pos::test::CreateStoreServer("reports_page");
     test::StoreTill a(server, "A1");
     test::StoreTill b(server, "B2");
     const DateTime day = DateTime::FromCivil(2026, 3, 31, 9, 0, 0);

@@ -1,0 +1,161 @@
+#include "store/till_handshake.h"
+
+#include <cmath>
+
+#include "data/connection.h"
+#include "data/transaction.h"
+#include "store/pg_connection.h"
+#include "store/till_identity.h"
+#include "store/till_rows.h"
+#include "store/till_store_tables.h"
+
+namespace pos::store {
+namespace {
+
+// Each ticket as the till stores it: the head's and the lines' values in
+// column order, money back in ten-thousandths.
+constexpr const char* kTicketsToRestore = R"sql(
+select t.ticket,
+       jsonb_build_array(t.ticket, (t.due * 10000)::bigint, (t.paid * 10000)::bigint,
+                         (t.change * 10000)::bigint, t.settled_at, t.mark, t.barcode, t.code)::text,
+       coalesce((select jsonb_agg(jsonb_build_array(l.ticket, l.seq, l.goods_code, l.name, l.unit,
+                                                    (l.price * 10000)::bigint, l.quantity,
+                                                    (l.amount * 10000)::bigint,
+                                                    (l.profit * 10000)::bigint)
+                                  order by l.position, l.line)
+                   from store_lines l where l.till = t.till and l.ticket = t.ticket),
+                '[]')::text
+  from store_tickets t
+ where t.till = $1 and ($2::boolean or (t.installation = $3::uuid and t.entry > $4::bigint))
+ order by t.ticket
+)sql";
+
+constexpr const char* kRestoreHead =
+    "insert into maintick (发票编号, 应收, 实收, 找零, 日期, 发票标识, 条形码, 发票代码) "
+    "select ?1 ->> 0, ?1 ->> 1, ?1 ->> 2, ?1 ->> 3, ?1 ->> 4, ?1 ->> 5, ?1 ->> 6, ?1 ->> 7";
+
+constexpr const char* kRestoreLines =
+    "insert into tick (发票编号, 序号, 商品编码, 品名, 单位, 单价, 数量, 金额, 利润) "
+    "select value ->> 0, value ->> 1, value ->> 2, value ->> 3, value ->> 4, value ->> 5, "
+    "value ->> 6, value ->> 7, value ->> 8 from json_each(?1)";
+
+// Present, or deleted here with the deletion not yet on the server.
+constexpr const char* kKnownHere =
+    "select exists (select 1 from maintick where 发票编号 = ?1) or exists (select 1 from "
+    "store_outbox where tbl = 'maintick' and op = 'delete' and row ->> '$.发票编号' = ?1)";
+
+void Remember(data::Connection& goods, const char* name, long long value) {
+    TillStatement(goods.Handle(),
+                  "insert into store_state (name, value) values (?1, ?2) on conflict (name) "
+                  "do update set value = max(coalesce(value, 0), excluded.value)",
+                  {std::string(name), value})
+        .Run();
+}
+
+long long Remembered(data::Connection& goods, const char* name) {
+    TillStatement read(goods.Handle(), "select value from store_state where name = ?1",
+                       {std::string(name)});
+    return read.Step() ? read.Integer(0) : 0;
+}
+
+// The outbox's numbering and the ticket counter set forward, never back.
+void SetForward(data::Connection& sales, long long entry, long long counter) {
+    data::Transaction transaction(sales);
+    if (entry > 0) {
+        TillStatement(sales.Handle(),
+                      "update sqlite_sequence set seq = ?1 where name = 'store_outbox' and seq < ?1",
+                      {entry})
+            .Run();
+        TillStatement(sales.Handle(),
+                      "insert into sqlite_sequence (name, seq) select 'store_outbox', ?1 where not "
+                      "exists (select 1 from sqlite_sequence where name = 'store_outbox')",
+                      {entry})
+            .Run();
+    }
+    if (counter > 0) {
+        TillStatement(sales.Handle(),
+                      "update Ticknum set 发票号数 = ?1 where rowid = (select min(rowid) from "
+                      "Ticknum) and coalesce(发票号数, 0) < ?1",
+                      {counter})
+            .Run();
+    }
+    transaction.Commit();
+}
+
+}  // namespace
+
+long long TicketCounterOf(const std::string& ticket) {
+    std::size_t start = ticket.size();
+    while (start > 0 && ticket[start - 1] >= '0' && ticket[start - 1] <= '9')
+        --start;
+    const std::string digits = ticket.substr(start, 18);
+    return digits.empty() ? 0 : std::stoll(digits);
+}
+
+Greeting Greet(PgConnection& pg, const std::string& till, const TillIdentity& identity,
+               const Outboxes& waiting) {
+    const PgResult r = pg.Exec(
+        "select state, last_entry, ticket_high, takeover from store_hello($1, $2::uuid, "
+        "$3::bigint, $4::double precision)",
+        {till, identity.installation, std::to_string(waiting.salesEntries),
+         waiting.oldestSale ? std::optional<std::string>(std::to_string(*waiting.oldestSale))
+                            : std::nullopt});
+    Greeting g;
+    const std::string state = r.Text(0, 0);
+    g.state = state == "ok"         ? Greeting::State::Accepted
+              : state == "replaced" ? Greeting::State::Replaced
+                                    : Greeting::State::Refused;
+    g.lastEntry = r.Integer(0, 1);
+    g.ticketHigh = r.Text(0, 2);
+    g.takeover = r.Text(0, 3) == "t";
+    return g;
+}
+
+void RememberStoreProgress(data::Connection& goods, long long entry, const std::string& ticket) {
+    data::Transaction transaction(goods);
+    Remember(goods, "entry_high", entry);
+    Remember(goods, "ticket_high", TicketCounterOf(ticket));
+    transaction.Commit();
+}
+
+void ContinueNumbering(data::Connection& goods, data::Connection& sales, long long entry,
+                       const std::string& ticket) {
+    RememberStoreProgress(goods, entry, ticket);
+    SetForward(sales, entry, TicketCounterOf(ticket));
+}
+
+void ContinueNumberingFromMemory(data::Connection& goods, data::Connection& sales) {
+    SetForward(sales, Remembered(goods, "entry_high"), Remembered(goods, "ticket_high"));
+}
+
+long long ConfirmedEntry(data::Connection& sales) {
+    TillStatement read(sales.Handle(),
+                       "select value from store_sales_state where name = 'confirmed'");
+    return read.Step() ? read.Integer(0) : 0;
+}
+
+int RestoreLostTickets(data::Connection& sales, PgConnection& pg, const std::string& till,
+                       const TillIdentity& identity, bool takeover, long long serverLastEntry) {
+    const long long confirmed = ConfirmedEntry(sales);
+    if (!takeover && serverLastEntry <= confirmed)
+        return 0;
+    const PgResult tickets = pg.Exec(kTicketsToRestore, {till, takeover ? "t" : "f",
+                                                         identity.installation,
+                                                         std::to_string(confirmed)});
+    int restored = 0;
+    data::Transaction transaction(sales);
+    for (int row = 0; row < tickets.Rows(); ++row) {
+        TillStatement known(sales.Handle(), kKnownHere, {tickets.Text(row, 0)});
+        known.Step();
+        if (known.Integer(0) != 0)
+            continue;
+        TillStatement(sales.Handle(), kRestoreHead, {tickets.Text(row, 1)}).Run();
+        TillStatement(sales.Handle(), kRestoreLines, {tickets.Text(row, 2)}).Run();
+        ++restored;
+    }
+    NoteConfirmedEntry(sales, serverLastEntry);
+    transaction.Commit();
+    return restored;
+}
+
+}  // namespace pos::store
