@@ -50,7 +50,9 @@ int UploadSales(data::Connection& sales, PgConnection& pg, const std::string& ti
     if (count == 0)
         return 0;
     const long long last = read.Integer(1);
-    pg.Exec("select store_apply_sales($1, $2::jsonb)", {till, read.Text(2)});
+    const std::string entries = read.Text(2);
+    read.Reset();  // not across the server's call: the station commits meanwhile
+    pg.Exec("select store_apply_sales($1, $2::jsonb)", {till, entries});
     // Only now: a crash before this leaves entries the server will skip.
     TillStatement(sales.Handle(), "delete from store_outbox where id <= ?1", {last}).Run();
     return count;
@@ -66,8 +68,10 @@ GoodsUpload UploadGoods(data::Connection& goods, PgConnection& pg, const std::st
     if (result.articles == 0)
         return result;
     const long long last = read.Integer(1);
+    const std::string articles = read.Text(2);
+    read.Reset();  // not across the server's call: the station commits meanwhile
     PgResult put = pg.Exec("select store_put_goods($1, $2::bigint, $3::jsonb)",
-                           {till, std::to_string(base), read.Text(2)});
+                           {till, std::to_string(base), articles});
     result.conflicts = static_cast<int>(put.Integer(0, 0));
     TillStatement(goods.Handle(), "delete from store_goods_outbox where id <= ?1", {last}).Run();
     return result;
