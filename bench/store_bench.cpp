@@ -105,7 +105,7 @@ void IdleWakeUpsOfPosSync(benchmark::State& state) {
         state.SkipWithError("pos-sync did not get in step");
         return;
     }
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // its look for commits ends
     double perSecond = 0;
     for (auto _ : state) {
         const long long before = pos::test::ContextSwitches(sync.Pid());

@@ -34,6 +34,11 @@ constexpr std::chrono::milliseconds kLongestRetry = 5s;
 constexpr std::chrono::milliseconds kAgainSoon = 1s;
 // A round now and then without news all the same, in case an event was lost.
 constexpr std::chrono::milliseconds kQuietRound = 60s;
+// A commit writes its log first and shows only after the sync to disk, with no
+// event of its own: for a while after a write the outboxes are looked at
+// every `kCommitLook`, as the commit may land after the round it woke.
+constexpr std::chrono::milliseconds kCommitWindow = 2s;
+constexpr std::chrono::milliseconds kCommitLook = 50ms;
 
 std::string StatusKey(const SyncStatus& s) {
     return std::to_string(static_cast<int>(s.state)) + "|" + std::to_string(s.salesWaiting) + "|" +
@@ -173,7 +178,20 @@ bool StoreSync::WaitForNews(const std::atomic<bool>& stop, std::chrono::millisec
                             bool wakeOnNews) {
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + longest;
-    auto beat = Clock::now() + heartbeat_;
+    // From the last write, so the status is never older than one heartbeat.
+    const auto written = std::chrono::duration<double>(SecondsNow() - publishedAt_);
+    auto beat =
+        Clock::now() +
+        std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(heartbeat_ - written), 0ms,
+                   heartbeat_);
+    try {
+        // A notice that came in during the round waits in libpq, not on the socket.
+        if (wakeOnNews && pg_ && pg_->WaitForNotifications(0ms) > 0)
+            return true;
+    } catch (const StoreError&) {
+        pg_.reset();
+        return true;
+    }
     while (!stop) {
         auto now = Clock::now();
         if (now >= until)
@@ -182,20 +200,35 @@ bool StoreSync::WaitForNews(const std::atomic<bool>& stop, std::chrono::millisec
             Publish(true);  // unchanged, but the station must see the sync is alive
             beat = now + heartbeat_;
         }
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::min(until, beat) - now);
+        const bool commitMayLand = wakeOnNews && now < filesWrittenUntil_;
+        auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::min(until, beat) - now);
+        if (commitMayLand)
+            wait = std::min(wait, kCommitLook);
         pollfd fds[2];
         nfds_t count = 0;
         if (wakeOnNews && watch_)
             fds[count++] = {watch_->Descriptor(), POLLIN, 0};
-        const nfds_t server = count;
+        const nfds_t serverSlot = count;
         if (wakeOnNews && pg_)
             fds[count++] = {PQsocket(pg_->Handle()), POLLIN, 0};
         // A signal (the stop) ends the poll with EINTR.
-        if (::poll(fds, count, static_cast<int>(wait.count())) <= 0)
+        const int ready = ::poll(fds, count, static_cast<int>(wait.count()));
+        if (ready == 0 && commitMayLand) {
+            try {
+                const Outboxes waiting = ReadOutboxes(databases_.goods, databases_.sales);
+                if (waiting.salesEntries > 0 || waiting.goodsEntries > 0)
+                    return true;
+            } catch (const data::DatabaseError&) {
+                return true;  // the round says what is wrong with the file
+            }
+        }
+        if (ready <= 0)
             continue;
-        if (server > 0 && fds[0].revents != 0 && watch_->Drain())
+        if (serverSlot > 0 && fds[0].revents != 0 && watch_->Drain()) {
+            filesWrittenUntil_ = Clock::now() + kCommitWindow;
             return true;
-        if (server < count && fds[server].revents != 0) {
+        }
+        if (serverSlot < count && fds[serverSlot].revents != 0) {
             try {
                 if (pg_->WaitForNotifications(0ms) > 0)
                     return true;

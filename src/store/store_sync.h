@@ -90,6 +90,8 @@ private:
     std::string published_;
     double publishedAt_ = 0;
     std::chrono::milliseconds heartbeat_{5000};
+    // Until when a commit of the station may still land after its writes.
+    std::chrono::steady_clock::time_point filesWrittenUntil_;
 };
 
 }  // namespace pos::store

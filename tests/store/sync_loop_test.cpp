@@ -24,6 +24,7 @@
 #include "store/store_transfer.h"
 #include "store/till_store_tables.h"
 #include "support/pos_sync_process.h"
+#include "support/station_folder_fixture.h"
 #include "support/store_till.h"
 #include "support/temp_dir.h"
 #include "support/throwaway_postgres.h"
@@ -93,16 +94,18 @@ TEST_P(UploadWhileTheStationWrites, SucceedsAndLeavesTheNewEntryWaiting) {
     const UploadCase& c = GetParam();
     StoreTill till(server_, "A1");
     till.SyncNow();  // the store's tables
-    Scalar(std::string("create function slow() returns trigger language plpgsql as ") +
-           "$$ begin perform pg_sleep(1); return new; end $$; "
-           "create trigger slow before insert or update on " +
-           c.slowTable + " for each row execute function slow(); select 1");
+    store::PgConnection(server_).Script(
+        std::string("create function slow() returns trigger language plpgsql as ") +
+        "$$ begin perform pg_sleep(1); return new; end $$; "
+        "create trigger slow before insert or update on " +
+        c.slowTable + " for each row execute function slow()");
     c.leaveOneWaiting(till);
 
     // pos-sync's own connections, no recording triggers.
     data::StationDatabases sync;
     data::OpenStationDatabases(sync, till.Dir());
     std::exception_ptr stationFailed;
+    long long written = 0;  // outbox entries of the station's write
     std::thread station([&] {
         try {
             store::PgConnection watch(server_);
@@ -115,7 +118,10 @@ TEST_P(UploadWhileTheStationWrites, SucceedsAndLeavesTheNewEntryWaiting) {
                     throw std::runtime_error("the upload never reached the server");
                 std::this_thread::sleep_for(5ms);
             }
+            data::StationDatabases& station = till.Databases();
+            const long long before = c.waiting(store::ReadOutboxes(station.goods, station.sales));
             c.leaveOneWaiting(till);
+            written = c.waiting(store::ReadOutboxes(station.goods, station.sales)) - before;
         } catch (...) {
             stationFailed = std::current_exception();
         }
@@ -133,7 +139,8 @@ TEST_P(UploadWhileTheStationWrites, SucceedsAndLeavesTheNewEntryWaiting) {
         std::rethrow_exception(stationFailed);
     EXPECT_EQ(failure, "");
     EXPECT_EQ(sent, 1);
-    EXPECT_EQ(c.waiting(store::ReadOutboxes(sync.goods, sync.sales)), 1);
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(c.waiting(store::ReadOutboxes(sync.goods, sync.sales)), written);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -262,7 +269,7 @@ TEST_F(SyncLoopTest, AnIdlePosSyncSleepsAndAFreshSaleStillGoesUpAtOnce) {
     till.Settle(2, At(1));
     PosSyncProcess sync(till.Dir());
     ASSERT_TRUE(sync.WaitInStep(15s));
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(3s);  // past the look for commits after its own writes
     const long long before = ContextSwitches(sync.Pid());
     std::this_thread::sleep_for(5s);
     const long long wakeUps = ContextSwitches(sync.Pid()) - before;
@@ -273,7 +280,7 @@ TEST_F(SyncLoopTest, AnIdlePosSyncSleepsAndAFreshSaleStillGoesUpAtOnce) {
     EXPECT_LT(store::SecondsNow() - status->written, 6.0);
 
     const std::string ticket = till.Settle(3, At(2));
-    EXPECT_TRUE(OnServerWithin(ticket, 2s));
+    EXPECT_TRUE(OnServerWithin(ticket, 2s)) << ReadFileBytes(till.Dir() / "pos-sync.log");
 }
 
 // The sales file as an administrator puts back the copy kept at shut-down:
