@@ -17,6 +17,7 @@
 #include "store/store_sync.h"
 #include "store/store_transfer.h"
 #include "store/till_store_tables.h"
+#include "support/pos_sync_process.h"
 #include "support/store_till.h"
 #include "support/throwaway_postgres.h"
 
@@ -92,6 +93,31 @@ void SettledToOnTheServer(benchmark::State& state) {
     state.counters["median_lag_ms"] = lags[lags.size() / 2] * 1000;
 }
 BENCHMARK(SettledToOnTheServer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// How often the built pos-sync wakes on a till where nothing happens, once it
+// is in step: its context switches over 10 s, a second. Each one is the
+// processor woken for nothing.
+void IdleWakeUpsOfPosSync(benchmark::State& state) {
+    StoreTill till(FreshDatabase(), "A1");
+    till.Settle(2, pos::DateTime::FromCivil(2026, 6, 1, 8, 0, 0));
+    pos::test::PosSyncProcess sync(till.Dir());
+    if (!sync.WaitInStep(std::chrono::seconds(15))) {
+        state.SkipWithError("pos-sync did not get in step");
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // its look for commits ends
+    double perSecond = 0;
+    for (auto _ : state) {
+        const long long before = pos::test::ContextSwitches(sync.Pid());
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        perSecond = static_cast<double>(pos::test::ContextSwitches(sync.Pid()) - before) / seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["wakeups_per_s"] = perSecond;
+}
+BENCHMARK(IdleWakeUpsOfPosSync)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // Three tills, a year each, on the server once for the report benchmarks.
 struct StoreYear {

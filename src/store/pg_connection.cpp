@@ -15,6 +15,19 @@ std::string Trimmed(const char* message) {
     return text;
 }
 
+// The libpq `options` value setting the limits that are not zero.
+std::string SessionOptions(const PgSessionLimits& limits) {
+    std::string options;
+    auto add = [&](const char* name, std::chrono::milliseconds value) {
+        if (value.count() > 0)
+            options += std::string(options.empty() ? "" : " ") + "-c " + name + "=" +
+                       std::to_string(value.count());
+    };
+    add("lock_timeout", limits.lockTimeout);
+    add("statement_timeout", limits.statementTimeout);
+    return options;
+}
+
 }  // namespace
 
 std::optional<std::string> PgResult::Optional(int row, int column) const {
@@ -28,15 +41,26 @@ long long PgResult::Integer(int row, int column) const {
                                : std::strtoll(PQgetvalue(result_.get(), row, column), nullptr, 10);
 }
 
-PgConnection::PgConnection(const std::string& connectionString,
-                           const std::string& applicationName) {
+PgConnection::PgConnection(const std::string& connectionString, const std::string& applicationName,
+                           const PgSessionLimits& limits) {
     // The user's string comes last and is expanded, so whatever it says wins.
-    const char* keywords[] = {"connect_timeout",     "keepalives",       "keepalives_idle",
-                              "keepalives_interval", "keepalives_count", "tcp_user_timeout",
-                              "application_name",    "dbname",           nullptr};
-    const char* values[] = {
-        "5",    "1", "5", "2", "3", "10000", applicationName.c_str(), connectionString.c_str(),
-        nullptr};
+    // An empty value (no limits) counts as not given.
+    const std::string options = SessionOptions(limits);
+    const char* keywords[] = {"connect_timeout",  "keepalives",
+                              "keepalives_idle",  "keepalives_interval",
+                              "keepalives_count", "tcp_user_timeout",
+                              "application_name", "options",
+                              "dbname",           nullptr};
+    const char* values[] = {"5",
+                            "1",
+                            "5",
+                            "2",
+                            "3",
+                            "10000",
+                            applicationName.c_str(),
+                            options.c_str(),
+                            connectionString.c_str(),
+                            nullptr};
     conn_.reset(PQconnectdbParams(keywords, values, 1));
     if (!conn_)
         throw StoreError("libpq 无法分配连接");
@@ -72,7 +96,9 @@ PgResult PgConnection::Checked(PGresult* raw) const {
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         if (PQstatus(conn_.get()) != CONNECTION_OK)
             Fail("与门店服务器的连接中断");
-        throw StoreError("门店服务器拒绝了语句: " + Trimmed(PQresultErrorMessage(raw)));
+        const char* state = PQresultErrorField(raw, PG_DIAG_SQLSTATE);
+        throw StoreError("门店服务器拒绝了语句: " + Trimmed(PQresultErrorMessage(raw)),
+                         state != nullptr ? state : "");
     }
     return result;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pos::store {
@@ -17,7 +18,23 @@ namespace pos::store {
 // says so and tries again; the message is the server's or libpq's own words.
 class StoreError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // `sqlState`: the server's five-character error code, when it refused.
+    explicit StoreError(const std::string& message, std::string sqlState = {})
+        : std::runtime_error(message), sqlState_(std::move(sqlState)) {}
+    const std::string& SqlState() const { return sqlState_; }
+    // The statement waited longer than the session's lock or statement
+    // timeout: someone else holds what it needs, and a later try may pass.
+    bool TimedOut() const { return sqlState_ == "55P03" || sqlState_ == "57014"; }
+
+private:
+    std::string sqlState_;
+};
+
+// How long a statement of this session may wait for a lock, and run at all,
+// before the server gives up on it; zero leaves the server's setting.
+struct PgSessionLimits {
+    std::chrono::milliseconds lockTimeout{0};
+    std::chrono::milliseconds statementTimeout{0};
 };
 
 struct PgConnCloser {
@@ -49,8 +66,11 @@ public:
     // Connects with the defaults a till needs under the user's own settings: a
     // connect timeout, TCP keepalives and a user timeout, so a network that
     // vanishes ends a statement in seconds instead of hanging it.
+    // `limits` go in as the session's options, so an `options` of the user's
+    // string replaces them.
     explicit PgConnection(const std::string& connectionString,
-                          const std::string& applicationName = "pos-station");
+                          const std::string& applicationName = "pos-station",
+                          const PgSessionLimits& limits = {});
 
     PgResult Exec(const std::string& sql, const PgParams& params = {});
     // Runs statements without parameters or rows (may hold several).

@@ -1,10 +1,15 @@
 #include "store/store_sync.h"
 
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <thread>
+#include <algorithm>
+#include <cerrno>
+#include <vector>
 
 #include "data/database_error.h"
+#include "store/folder_watch.h"
 #include "store/pg_connection.h"
 #include "store/server_schema.h"
 #include "store/store_transfer.h"
@@ -15,8 +20,28 @@
 namespace pos::store {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr int kSalesBatch = 1000;
 constexpr int kGoodsBatch = 500;
+
+// A transaction left open at the server must not stall the till's sales: a
+// statement gives up on a lock after a few seconds and the round goes on.
+const PgSessionLimits kSyncLimits{3s, 30s};
+constexpr const char* kGoodsBlocked = "商品同步被服务器上未结束的事务阻塞，稍后重试";
+
+constexpr std::chrono::milliseconds kFirstRetry = 1s;
+constexpr std::chrono::milliseconds kLongestRetry = 5s;
+constexpr std::chrono::milliseconds kRefusedRetry = 20s;
+// Entries left after a round that went well (goods held up at the server).
+constexpr std::chrono::milliseconds kAgainSoon = 1s;
+// A round now and then without news all the same, in case an event was lost.
+constexpr std::chrono::milliseconds kQuietRound = 60s;
+// A commit writes its log first and shows only after the sync to disk, with no
+// event of its own: for a while after a write the outboxes are looked at
+// every `kCommitLook`, as the commit may land after the round it woke.
+constexpr std::chrono::milliseconds kCommitWindow = 2s;
+constexpr std::chrono::milliseconds kCommitLook = 50ms;
 
 std::string StatusKey(const SyncStatus& s) {
     return std::to_string(static_cast<int>(s.state)) + "|" + std::to_string(s.salesWaiting) + "|" +
@@ -24,16 +49,56 @@ std::string StatusKey(const SyncStatus& s) {
            std::to_string(s.restored) + "|" + std::to_string(s.setAside);
 }
 
+// What the station writes: each file and its write-ahead log.
+std::vector<std::filesystem::path> WrittenFiles(const data::StationDatabases& databases) {
+    std::vector<std::filesystem::path> files;
+    for (const data::Connection* c : {&databases.sales, &databases.goods}) {
+        files.push_back(c->FilePath());
+        files.push_back(c->FilePath().string() + "-wal");
+    }
+    return files;
+}
+
 }  // namespace
 
 StoreSync::StoreSync(std::filesystem::path folder, StoreSettings settings, Log log)
     : folder_(std::move(folder)), settings_(std::move(settings)), log_(std::move(log)) {
-    data::OpenStationDatabases(databases_, folder_);
-    CreateTillStoreTables(databases_.goods, databases_.sales);
+    OpenFiles();
     status_.pid = getpid();
 }
 
 StoreSync::~StoreSync() = default;
+
+std::optional<StoreSync::FileIdentity> StoreSync::IdentityOf(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<unsigned long long>(st.st_dev),
+                        static_cast<unsigned long long>(st.st_ino)};
+}
+
+void StoreSync::OpenFiles() {
+    data::OpenStationDatabases(databases_, folder_);
+    salesIdentity_ = IdentityOf(databases_.sales.FilePath());
+    goodsIdentity_ = IdentityOf(databases_.goods.FilePath());
+    CreateTillStoreTables(databases_.goods, databases_.sales);
+}
+
+void StoreSync::ReopenIfReplaced() {
+    // Closed: the last try to reopen failed, and this one tries again.
+    if (databases_.sales.IsOpen() && databases_.goods.IsOpen()) {
+        const bool sales = IdentityOf(databases_.sales.FilePath()) != salesIdentity_;
+        const bool goods = IdentityOf(databases_.goods.FilePath()) != goodsIdentity_;
+        if (!sales && !goods)
+            return;
+        if (sales)
+            Note("销售文件已被替换，重新打开");
+        if (goods)
+            Note("商品文件已被替换，重新打开");
+    }
+    pg_.reset();
+    OpenFiles();
+}
 
 void StoreSync::Refused(const std::string& problem) {
     pg_.reset();
@@ -64,7 +129,8 @@ void StoreSync::DropInheritedEntries() {
 
 void StoreSync::Connect() {
     status_.problem.clear();
-    auto pg = std::make_unique<PgConnection>(settings_.server, "pos-sync " + settings_.till);
+    auto pg = std::make_unique<PgConnection>(settings_.server, "pos-sync " + settings_.till,
+                                           kSyncLimits);
     const std::optional<int> version = ServerSchemaVersion(*pg);
     if (version != kServerSchemaVersion)
         Refused(SchemaMismatchText(version));
@@ -102,6 +168,7 @@ void StoreSync::Connect() {
 }
 
 void StoreSync::Round() {
+    ReopenIfReplaced();
     try {
         if (!pg_)
             Connect();
@@ -124,6 +191,17 @@ void StoreSync::Round() {
             if (up.sent < kSalesBatch)
                 break;
         }
+        const bool goodsInStep = SyncGoods();
+        status_.state = SyncStatus::State::Online;
+        status_.lastError = goodsInStep ? "" : kGoodsBlocked;
+    } catch (const StoreError&) {
+        pg_.reset();
+        throw;
+    }
+}
+
+bool StoreSync::SyncGoods() {
+    try {
         for (;;) {
             const GoodsUpload up = UploadGoods(databases_.goods, *pg_, settings_.till, kGoodsBatch);
             if (up.conflicts > 0) {
@@ -141,11 +219,15 @@ void StoreSync::Round() {
             fetched += n;
         if (fetched > 0)
             Note("从门店服务器收到 " + std::to_string(fetched) + " 个商品的修改");
-        status_.state = SyncStatus::State::Online;
-        status_.lastError.clear();
-    } catch (const StoreError&) {
-        pg_.reset();
-        throw;
+        return true;
+    } catch (const StoreError& e) {
+        // Someone holds store_goods at the server; the sales went already,
+        // and the goods wait in the outbox for a later round.
+        if (!e.TimedOut())
+            throw;
+        if (status_.lastError != kGoodsBlocked)
+            Note(kGoodsBlocked);
+        return false;
     }
 }
 
@@ -163,7 +245,8 @@ void StoreSync::RefreshWaiting() {
 void StoreSync::Publish(bool force) {
     const double now = SecondsNow();
     const std::string key = StatusKey(status_);
-    if (!force && key == published_ && now - publishedAt_ < 1.0)
+    const double heartbeat = std::chrono::duration<double>(heartbeat_).count();
+    if (!force && key == published_ && now - publishedAt_ < heartbeat)
         return;
     status_.written = now;
     WriteSyncStatus(folder_, status_);
@@ -171,14 +254,87 @@ void StoreSync::Publish(bool force) {
     publishedAt_ = now;
 }
 
-void StoreSync::Run(const std::atomic<bool>& stop, std::chrono::milliseconds idle) {
-    std::chrono::milliseconds retry(1000);
+bool StoreSync::WaitForNews(const std::atomic<bool>& stop, std::chrono::milliseconds longest,
+                            bool wakeOnNews) {
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + longest;
+    // From the last write, so the status is never older than one heartbeat.
+    const auto written = std::chrono::duration<double>(SecondsNow() - publishedAt_);
+    auto beat =
+        Clock::now() +
+        std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(heartbeat_ - written), 0ms,
+                   heartbeat_);
+    try {
+        // A notice that came in during the round waits in libpq, not on the socket.
+        if (wakeOnNews && pg_ && pg_->WaitForNotifications(0ms) > 0)
+            return true;
+    } catch (const StoreError&) {
+        pg_.reset();
+        return true;
+    }
+    while (!stop) {
+        auto now = Clock::now();
+        if (now >= until)
+            return false;
+        if (now >= beat) {
+            Publish(true);  // unchanged, but the station must see the sync is alive
+            beat = now + heartbeat_;
+        }
+        const bool commitMayLand = wakeOnNews && now < filesWrittenUntil_;
+        auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::min(until, beat) - now);
+        if (commitMayLand)
+            wait = std::min(wait, kCommitLook);
+        pollfd fds[2];
+        nfds_t count = 0;
+        if (wakeOnNews && watch_)
+            fds[count++] = {watch_->Descriptor(), POLLIN, 0};
+        const nfds_t serverSlot = count;
+        if (wakeOnNews && pg_)
+            fds[count++] = {PQsocket(pg_->Handle()), POLLIN, 0};
+        // A signal (the stop) ends the poll with EINTR.
+        const int ready = ::poll(fds, count, static_cast<int>(wait.count()));
+        if (ready == 0 && commitMayLand) {
+            try {
+                const Outboxes waiting = ReadOutboxes(databases_.goods, databases_.sales);
+                if (waiting.salesEntries > 0 || waiting.goodsEntries > 0)
+                    return true;
+            } catch (const data::DatabaseError&) {
+                return true;  // the round says what is wrong with the file
+            }
+        }
+        if (ready <= 0)
+            continue;
+        if (serverSlot > 0 && fds[0].revents != 0 && watch_->Drain()) {
+            filesWrittenUntil_ = Clock::now() + kCommitWindow;
+            return true;
+        }
+        if (serverSlot < count && fds[serverSlot].revents != 0) {
+            try {
+                if (pg_->WaitForNotifications(0ms) > 0)
+                    return true;
+            } catch (const StoreError&) {
+                pg_.reset();  // the round connects again and says how that went
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void StoreSync::Run(const std::atomic<bool>& stop, std::chrono::milliseconds heartbeat) {
+    heartbeat_ = heartbeat;
+    try {
+        watch_ = std::make_unique<FolderWatch>(WrittenFiles(databases_));
+    } catch (const std::system_error& e) {
+        Note(std::string("无法监视站点文件，改为每秒检查一次：") + e.what());
+    }
+    std::chrono::milliseconds retry = kFirstRetry;
     Publish(true);
     while (!stop) {
         bool failed = false;
         try {
             Round();
-            retry = std::chrono::milliseconds(1000);
+            retry = kFirstRetry;
         } catch (const std::exception& e) {
             failed = true;
             const bool reported = status_.lastError == e.what();
@@ -192,36 +348,20 @@ void StoreSync::Run(const std::atomic<bool>& stop, std::chrono::milliseconds idl
         RefreshWaiting();
         Publish(false);
         if (failed) {
-            // Interruptible, and longer each time up to 5 s: a server that is
-            // down is not hammered, and one that is back is found soon.
-            const auto until = std::chrono::steady_clock::now() + retry;
-            while (!stop && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            retry = std::min(retry * 2, std::chrono::milliseconds(5000));
+            // Longer each time up to 5 s, whatever the station writes: a
+            // server that is down is not hammered, and one that is back is
+            // found soon.
+            // A till the store refuses asks again now and then, for the
+            // administrator's decision.
+            WaitForNews(stop, status_.state == SyncStatus::State::Refused ? kRefusedRetry : retry,
+                        false);
+            retry = std::min(retry * 2, kLongestRetry);
             continue;
         }
-        // Idle: back as soon as the station wrote something, or the server
-        // said goods changed.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
-        while (!stop && std::chrono::steady_clock::now() < until) {
-            try {
-                if (pg_ && pg_->WaitForNotifications(idle) > 0)
-                    break;
-            } catch (const StoreError&) {
-                pg_.reset();
-                break;
-            }
-            if (!pg_)
-                std::this_thread::sleep_for(idle);
-            try {
-                const Outboxes waiting = ReadOutboxes(databases_.goods, databases_.sales);
-                if (waiting.salesEntries > 0 || waiting.goodsEntries > 0)
-                    break;
-            } catch (const data::DatabaseError&) {
-                break;  // the round says what is wrong with the file
-            }
-        }
+        const bool left = status_.salesWaiting > 0 || status_.goodsWaiting > 0;
+        WaitForNews(stop, left || !watch_ ? kAgainSoon : kQuietRound, true);
     }
+    watch_.reset();
     Publish(true);
 }
 

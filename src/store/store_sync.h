@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "data/station_databases.h"
@@ -14,6 +15,7 @@
 
 namespace pos::store {
 
+class FolderWatch;
 class PgConnection;
 
 // The sync of one station folder with its store: sales up, goods both ways.
@@ -36,20 +38,44 @@ public:
     // connects again) and DatabaseError for the till's files.
     void Round();
 
-    // Rounds until `stop`, waiting `idle` between them for new entries or for
-    // the server's goods notice, and a few seconds after a failure. Writes the
-    // status file after every round that changed it, and every second.
+    // Rounds until `stop`. Between them it sleeps until the station writes
+    // one of its files or the server says goods changed, and a few seconds
+    // after a failure. Writes the status file when it changed, and every
+    // `heartbeat` when nothing does. A signal ends the sleep at once; a stop
+    // set by another thread is seen within `heartbeat`.
     void Run(const std::atomic<bool>& stop,
-             std::chrono::milliseconds idle = std::chrono::milliseconds(25));
+             std::chrono::milliseconds heartbeat = std::chrono::milliseconds(5000));
+
+    // Opens the till's files again when the sales or the goods file at their
+    // paths is no longer the one open (a copy was put back): the sync must
+    // send the new file's entries, not the old one's. Drops the server
+    // connection then, so the next round connects afresh. Throws
+    // DatabaseError when the files cannot be opened; the next call tries again.
+    void ReopenIfReplaced();
 
     SyncStatus Status() const { return status_; }
 
 private:
+    // Device and inode of a file, to tell a file put in its place.
+    struct FileIdentity {
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    static std::optional<FileIdentity> IdentityOf(const std::filesystem::path& file);
+
+    void OpenFiles();
     void Connect();
     // The store refused this till (another holds its code, or the schema does
     // not match): said in the status, and thrown to retry later.
     [[noreturn]] void Refused(const std::string& problem);
     void DropInheritedEntries();
+    // Goods both ways; false when a transaction at the server held them up.
+    bool SyncGoods();
+    // Sleeps until the files or the server have news, `longest` passed, or
+    // `stop`; writes the heartbeat status meanwhile. True when woken by news.
+    bool WaitForNews(const std::atomic<bool>& stop, std::chrono::milliseconds longest,
+                     bool wakeOnNews);
     void Note(const std::string& line) {
         if (log_)
             log_(line);
@@ -63,9 +89,15 @@ private:
     data::StationDatabases databases_;
     std::unique_ptr<PgConnection> pg_;
     TillIdentity identity_;
+    std::unique_ptr<FolderWatch> watch_;  // while Run runs
     SyncStatus status_;
+    std::optional<FileIdentity> salesIdentity_;
+    std::optional<FileIdentity> goodsIdentity_;
     std::string published_;
     double publishedAt_ = 0;
+    std::chrono::milliseconds heartbeat_{5000};
+    // Until when a commit of the station may still land after its writes.
+    std::chrono::steady_clock::time_point filesWrittenUntil_;
 };
 
 }  // namespace pos::store

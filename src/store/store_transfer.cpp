@@ -102,8 +102,10 @@ GoodsUpload UploadGoods(data::Connection& goods, PgConnection& pg, const std::st
     if (result.articles == 0)
         return result;
     const long long last = read.Integer(1);
+    const std::string articles = read.Text(2);
+    read.Reset();  // not across the server's call: the station commits meanwhile
     PgResult put = pg.Exec("select store_put_goods($1, $2::bigint, $3::jsonb)",
-                           {till, std::to_string(base), read.Text(2)});
+                           {till, std::to_string(base), articles});
     result.conflicts = static_cast<int>(put.Integer(0, 0));
     TillStatement(goods.Handle(), "delete from store_goods_outbox where id <= ?1", {last}).Run();
     return result;

@@ -24,6 +24,10 @@ public:
         while (Step()) {
         }
     }
+    // Ends the statement's read of the file (copy the values out first): a
+    // statement left stepped keeps its snapshot, and a write on this
+    // connection fails at once when another one committed since.
+    void Reset() { sqlite3_reset(stmt_.get()); }
     long long Integer(int column) const { return sqlite3_column_int64(stmt_.get(), column); }
     double Real(int column) const { return sqlite3_column_double(stmt_.get(), column); }
     bool IsNull(int column) const {
