@@ -93,7 +93,9 @@ begin
         on conflict do nothing;
     select * into i from store_installations s where s.installation = p_installation for update;
     if i.state = 'replaced' and i.till = p_till then
-        update store_installations s set refusals = s.refusals + 1, last_contact = now()
+        update store_installations s set refusals = s.refusals + 1, last_contact = now(),
+                                         waiting = coalesce(p_waiting, s.waiting),
+                                         oldest_waiting = to_timestamp(p_oldest)
          where s.installation = p_installation;
         return query select 'replaced'::text, i.last_entry, null::text, false;
         return;

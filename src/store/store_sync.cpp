@@ -176,9 +176,11 @@ void StoreSync::Round() {
             const SalesUpload up =
                 UploadSales(databases_.sales, *pg_, settings_.till, identity_, kSalesBatch);
             if (up.refused) {
-                Refused("收银台代码 " + settings_.till +
-                        " 已被另一台收银机使用，门店服务器拒绝了本机；销售照常记在本机，"
-                        "待管理员处理");
+                // Handed over or taken meanwhile: the greeting says which, and
+                // the store counts the refusal.
+                pg_.reset();
+                Connect();
+                continue;
             }
             if (up.setAside > 0) {
                 status_.setAside += up.setAside;

@@ -71,12 +71,13 @@ std::string SettleGeneratedGoods(data::StationDatabases& databases,
         desk.Screen().codeField = GeneratedGoodsId(g);
         desk.ResolveGoodsCode(windows);
     }
-    const std::string settled = number.Text();
     PaymentTexts texts{desk.Ticket().TicketTotal.Format00(), "10000", "0"};
     if (SettleTicket(databases.sales, settings, dir, desk, number, texts, when) !=
         SettlementResult::Settled)
-        throw std::runtime_error("ticket " + settled + " not settled");
-    return settled;
+        throw std::runtime_error("ticket " + number.Text() + " not settled");
+    // The number moved on past the one settled, which may not be the one shown
+    // before (the store brought tickets back meanwhile).
+    return data::FormatTicketNumber(number.prefix, number.counter - 1);
 }
 
 std::string StoreTill::Settle(int lines, DateTime when) {
