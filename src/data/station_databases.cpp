@@ -85,8 +85,10 @@ void BackUpDatabase(Connection& database, const std::filesystem::path& destinati
         if (rc != SQLITE_DONE)
             CheckSqlite(raw, rc == SQLITE_OK ? finish : rc, "");
         CheckSqlite(raw, finish, "");
-        // The copy keeps a rollback journal: one file is what an administrator moves back.
-        ExecuteScript(raw, "pragma journal_mode=delete");
+        // In the mode the station keeps its file in: a copy put back needs no
+        // switch of mode, which fails at once while pos-sync has the file open
+        // too. Closed, it is still one file, which is what an administrator moves back.
+        ExecuteScript(raw, "pragma journal_mode=wal");
     } catch (const DatabaseError& e) {
         throw notSaved(e.what());
     }
