@@ -11,6 +11,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <chrono>
 
 #include "data/ini_file.h"
 #include "platform/instance_lock.h"
@@ -32,8 +34,10 @@ constexpr const char* kUsage =
     "The state, what waits and the last error go to DIR/store-sync.status, for\n"
     "the station's status bar; the log to standard error, or appended to FILE.\n"
     "\n"
+    "The station's files are opened again every few seconds until they open.\n"
+    "\n"
     "Exit status: 0 stopped, or no store configured, or already served;\n"
-    "1 the folder or its settings cannot be used; 2 the command line was wrong.\n";
+    "1 the settings cannot be used; 2 the command line was wrong.\n";
 
 std::atomic<bool> stopRequested{false};
 
@@ -113,14 +117,23 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, RequestStop);
     std::signal(SIGINT, RequestStop);
     std::signal(SIGPIPE, SIG_IGN);
-    try {
-        pos::store::StoreSync sync(folder, store.settings, Log);
-        Log("开始同步 " + folder.string() + "，收银台 " + store.settings.till);
-        sync.Run(stopRequested);
-        Log("同步停止");
-    } catch (const std::exception& e) {
-        Log(std::string("无法同步：") + e.what());
-        return 1;
+    // The station's files may be busy for a moment (the station starting,
+    // a copy being put back): tried again until they open or a stop comes.
+    std::string failed;
+    while (!stopRequested) {
+        try {
+            pos::store::StoreSync sync(folder, store.settings, Log);
+            Log("开始同步 " + folder.string() + "，收银台 " + store.settings.till);
+            sync.Run(stopRequested);
+            Log("同步停止");
+            return 0;
+        } catch (const std::exception& e) {
+            if (failed != e.what())
+                Log(std::string("无法打开站点的文件，稍后重试：") + e.what());
+            failed = e.what();
+        }
+        for (int i = 0; i < 30 && !stopRequested; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return 0;
 }

@@ -91,6 +91,10 @@ void Connection::Open(const std::string& connectionString, const std::filesystem
     if (sqlite3_db_readonly(db.get(), "main") == 1) {
         throw DatabaseError(EngineFailureText(SQLITE_READONLY, path, ""));
     }
+    // From the first read on: another process of the till (pos-sync, a second
+    // window) may be recovering or checkpointing the log just then, which is
+    // a wait, not a fault.
+    sqlite3_busy_timeout(db.get(), 5000);
     // Reading the schema proves the file is a database.
     auto probe = Prepare(db.get(), "select count(*) from sqlite_master");
     CheckSqlite(db.get(), sqlite3_step(probe.get()), "select count(*) from sqlite_master");

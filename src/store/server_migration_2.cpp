@@ -56,6 +56,19 @@ create table store_ticket_conflicts (
     at timestamptz not null default now()
 );
 
+-- Tickets a till deleted (ticket browser, a span of the back office), so that
+-- a till whose sales file went back to before the deletion deletes them again.
+create table store_ticket_deletions (
+    till text not null,
+    ticket text not null,
+    settled_at text collate "C",
+    due numeric(19,4),
+    installation uuid,
+    entry bigint,
+    at timestamptz not null default now()
+);
+create index store_ticket_deletions_installation on store_ticket_deletions (installation, entry);
+
 -- Whether the stored ticket is the one in `head` and `lines` (the till's values
 -- in column order): the same sale sent again, not another one under its number.
 create function store_ticket_same(p_till text, p_head jsonb, p_lines jsonb) returns boolean
@@ -210,10 +223,14 @@ begin
             end if;
         elsif e->>'tbl' = 'maintick' then
             -- Only the ticket the till deleted, not another under its number.
-            delete from store_tickets k
-             where k.till = p_till and k.ticket = r->>'发票编号'
-               and k.settled_at is not distinct from r->>'日期'
-               and k.due is not distinct from (r->>'应收')::numeric / 10000;
+            with gone as (
+                delete from store_tickets k
+                 where k.till = p_till and k.ticket = r->>'发票编号'
+                   and k.settled_at is not distinct from r->>'日期'
+                   and k.due is not distinct from (r->>'应收')::numeric / 10000
+                returning k.ticket, k.settled_at, k.due)
+            insert into store_ticket_deletions (till, ticket, settled_at, due, installation, entry)
+            select p_till, ticket, settled_at, due, p_installation, v_id from gone;
         elsif e->>'tbl' = 'tick' and e->>'op' = 'insert' then
             insert into store_lines (till, entry, ticket, seq, goods_code, name, unit, price, quantity,
                                      amount, profit)

@@ -153,8 +153,13 @@ void StoreSync::Connect() {
         identity_.inheritedThrough = 0;
     }
     ContinueNumbering(databases_.goods, databases_.sales, greeting.lastEntry, greeting.ticketHigh);
-    const int restored = RestoreLostTickets(databases_.sales, *pg, settings_.till, identity_,
-                                            greeting.takeover, greeting.lastEntry);
+    const Healing healed = HealFromStore(databases_.sales, *pg, settings_.till, identity_,
+                                         greeting.takeover, greeting.lastEntry);
+    const int restored = healed.restored;
+    if (healed.removed > 0) {
+        Note("本机的销售文件比门店服务器旧：其中 " + std::to_string(healed.removed) +
+             " 张小票已在本机删除过，按门店服务器的记录再次删除");
+    }
     if (greeting.takeover)
         pg->Exec("select store_takeover_done($1::uuid)", {identity_.installation});
     if (restored > 0) {
@@ -172,6 +177,10 @@ void StoreSync::Round() {
     try {
         if (!pg_)
             Connect();
+        // Remembered before they go: should the sales file later go back in
+        // time, the station numbers on past anything the store may hold.
+        if (const WaitingHigh high = HighestWaiting(databases_.sales); high.entry > 0)
+            RememberStoreProgress(databases_.goods, high.entry, high.ticket);
         for (;;) {
             const SalesUpload up =
                 UploadSales(databases_.sales, *pg_, settings_.till, identity_, kSalesBatch);

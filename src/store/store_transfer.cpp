@@ -92,6 +92,14 @@ SalesUpload UploadSales(data::Connection& sales, PgConnection& pg, const std::st
     return result;
 }
 
+WaitingHigh HighestWaiting(data::Connection& sales) {
+    TillStatement read(sales.Handle(),
+                       "select coalesce(max(id), 0), coalesce(max(case when tbl = 'ticket' then "
+                       "row ->> '$[0]' end), '') from store_outbox");
+    read.Step();
+    return WaitingHigh{read.Integer(0), read.Text(1)};
+}
+
 GoodsUpload UploadGoods(data::Connection& goods, PgConnection& pg, const std::string& till,
                         int batch) {
     GoodsUpload result;

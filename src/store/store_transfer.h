@@ -33,6 +33,14 @@ struct GoodsUpload {
     int conflicts = 0;  // overwrote a change this till had not seen; kept on the server
 };
 
+// The highest entry and ticket number waiting in the sales outbox (0 and
+// empty when none): what the store may hold of this till once they are sent.
+struct WaitingHigh {
+    long long entry = 0;
+    std::string ticket;
+};
+WaitingHigh HighestWaiting(data::Connection& sales);
+
 // Sends the articles of up to `batch` goods outbox entries as they stand now on
 // the till, each with its barcodes (none and no goods row: deleted).
 GoodsUpload UploadGoods(data::Connection& goods, PgConnection& pg, const std::string& till,

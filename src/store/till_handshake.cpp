@@ -30,6 +30,17 @@ select t.ticket,
  order by t.ticket
 )sql";
 
+// Tickets this installation deleted after the entry the file knows.
+constexpr const char* kDeletedSince = R"sql(
+select ticket, settled_at, (due * 10000)::bigint from store_ticket_deletions
+ where installation = $1::uuid and entry > $2::bigint
+ order by entry
+)sql";
+
+constexpr const char* kDeleteHead =
+    "delete from maintick where 发票编号 = ?1 and 日期 is ?2 and 应收 is ?3";
+constexpr const char* kDeleteLines = "delete from tick where 发票编号 = ?1";
+
 constexpr const char* kRestoreHead =
     "insert into maintick (发票编号, 应收, 实收, 找零, 日期, 发票标识, 条形码, 发票代码) "
     "select ?1 ->> 0, ?1 ->> 1, ?1 ->> 2, ?1 ->> 3, ?1 ->> 4, ?1 ->> 5, ?1 ->> 6, ?1 ->> 7";
@@ -134,16 +145,30 @@ long long ConfirmedEntry(data::Connection& sales) {
     return read.Step() ? read.Integer(0) : 0;
 }
 
-int RestoreLostTickets(data::Connection& sales, PgConnection& pg, const std::string& till,
-                       const TillIdentity& identity, bool takeover, long long serverLastEntry) {
+Healing HealFromStore(data::Connection& sales, PgConnection& pg, const std::string& till,
+                      const TillIdentity& identity, bool takeover, long long serverLastEntry) {
+    Healing healing;
     const long long confirmed = ConfirmedEntry(sales);
     if (!takeover && serverLastEntry <= confirmed)
-        return 0;
+        return healing;
     const PgResult tickets = pg.Exec(kTicketsToRestore, {till, takeover ? "t" : "f",
                                                          identity.installation,
                                                          std::to_string(confirmed)});
-    int restored = 0;
+    const PgResult deleted =
+        pg.Exec(kDeletedSince, {identity.installation, std::to_string(confirmed)});
     data::Transaction transaction(sales);
+    for (int row = 0; row < deleted.Rows(); ++row) {
+        const std::string number = deleted.Text(row, 0);
+        TillStatement head(sales.Handle(), kDeleteHead,
+                           {number,
+                            deleted.IsNull(row, 1) ? TillValue{} : TillValue{deleted.Text(row, 1)},
+                            deleted.IsNull(row, 2) ? TillValue{} : TillValue{deleted.Integer(row, 2)}});
+        head.Run();
+        if (sqlite3_changes(sales.Handle()) > 0) {
+            TillStatement(sales.Handle(), kDeleteLines, {number}).Run();
+            ++healing.removed;
+        }
+    }
     for (int row = 0; row < tickets.Rows(); ++row) {
         TillStatement known(sales.Handle(), kKnownHere, {tickets.Text(row, 0)});
         known.Step();
@@ -151,11 +176,11 @@ int RestoreLostTickets(data::Connection& sales, PgConnection& pg, const std::str
             continue;
         TillStatement(sales.Handle(), kRestoreHead, {tickets.Text(row, 1)}).Run();
         TillStatement(sales.Handle(), kRestoreLines, {tickets.Text(row, 2)}).Run();
-        ++restored;
+        ++healing.restored;
     }
     NoteConfirmedEntry(sales, serverLastEntry);
     transaction.Commit();
-    return restored;
+    return healing;
 }
 
 }  // namespace pos::store

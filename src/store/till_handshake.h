@@ -39,14 +39,20 @@ void RememberStoreProgress(data::Connection& goods, long long entry, const std::
 // The same from what the goods file remembers: at the station's start.
 void ContinueNumberingFromMemory(data::Connection& goods, data::Connection& sales);
 
-// Brings into the sales file the tickets the store holds for this till that
-// the file lacks: after a takeover every ticket of the code; otherwise, when
-// the store has applied more of this installation than the file knows (the
-// file went back in time), the tickets of those entries. A ticket the till
-// deleted since (its deletion still waiting to go up) stays deleted. Records
-// `serverLastEntry` as known. Returns how many tickets came back.
-int RestoreLostTickets(data::Connection& sales, PgConnection& pg, const std::string& till,
-                       const TillIdentity& identity, bool takeover, long long serverLastEntry);
+struct Healing {
+    int restored = 0;  // tickets brought back
+    int removed = 0;   // tickets deleted again
+};
+
+// Makes the sales file agree with the store again: after a takeover it brings
+// in every ticket of the code the file lacks; otherwise, when the store has
+// applied more of this installation than the file knows (the file went back
+// in time), it brings in the tickets of those entries and deletes again the
+// tickets those entries deleted. A ticket the till deleted since (its
+// deletion still waiting to go up) stays deleted. Records `serverLastEntry`
+// as known, in the same transaction.
+Healing HealFromStore(data::Connection& sales, PgConnection& pg, const std::string& till,
+                      const TillIdentity& identity, bool takeover, long long serverLastEntry);
 
 // The last outbox entry the store confirmed, as the sales file knows it.
 long long ConfirmedEntry(data::Connection& sales);

@@ -74,6 +74,8 @@ TEST_P(StatusPanelTest, TheCashierReadsStateWaitingLagAndError) {
         if (c.oldest >= 0)
             status->oldestSale = now - c.oldest;
         status->lastError = c.error;
+        if (c.state == SyncStatus::State::Refused)
+            status->problem = c.error;
     }
     EXPECT_EQ(StatusPanelText(status, now), c.expected);
 }
@@ -93,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
             "连接门店服务器失败: timeout expired",
             "门店同步：离线，待传销售 12 条，滞后 5 分钟；连接门店服务器失败: timeout expired"},
         PanelCase{"Connecting", true, SyncStatus::State::Starting, 1, 0, -1, "",
-                  "门店同步：正在连接"}),
+                  "门店同步：正在连接"},
+        PanelCase{"Refused", true, SyncStatus::State::Refused, 1, 4, 30,
+                  "收银台代码 T1 已被另一台收银机使用，门店服务器拒绝了本机；销售照常记在本机，待管理员处理",
+                  "门店同步：收银台代码 T1 已被另一台收银机使用，门店服务器拒绝了本机；销售照常记在本机，"
+                  "待管理员处理，待传销售 4 条，滞后 30 秒"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SyncStatusFile, WhatIsWrittenIsReadBackAndAnErrorStaysOnOneLine) {
@@ -104,6 +110,9 @@ TEST(SyncStatusFile, WhatIsWrittenIsReadBackAndAnErrorStaysOnOneLine) {
     written.goodsWaiting = 2;
     written.oldestSale = 1'800'000'000.25;
     written.lastError = "could not connect\nis the server running?";
+    written.problem = "收银台代码 T1 已被另一台收银机使用";
+    written.restored = 5;
+    written.setAside = 1;
     written.written = 1'800'000'010.5;
     written.pid = 42;
     WriteSyncStatus(dir.Path(), written);
@@ -116,6 +125,9 @@ TEST(SyncStatusFile, WhatIsWrittenIsReadBackAndAnErrorStaysOnOneLine) {
     EXPECT_NEAR(*read->oldestSale, 1'800'000'000.25, 0.001);
     EXPECT_EQ(read->lastError, "could not connect is the server running?");
     EXPECT_EQ(read->pid, 42);
+    EXPECT_EQ(read->problem, written.problem);
+    EXPECT_EQ(read->restored, 5);
+    EXPECT_EQ(read->setAside, 1);
     EXPECT_FALSE(ReadSyncStatus(dir / "missing"));
 }
 

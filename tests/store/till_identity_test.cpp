@@ -20,6 +20,7 @@
 #include "data/ini_file.h"
 #include "data/query.h"
 #include "data/station_databases.h"
+#include "data/ticket_deletion.h"
 #include "data/station_settings.h"
 #include "data/ticket_number.h"
 #include "demo_data.h"
@@ -180,10 +181,14 @@ class RestoredSalesFile : public TillIdentityTest, public ::testing::WithParamIn
 TEST_P(RestoredSalesFile, LosesNothingMixesNothingAndHealsFromTheStore) {
     const bool syncKeptRunning = GetParam();
     auto till = Till::Fresh(dirs_.Path() / "t1", server_, "T1");
+    std::vector<std::string> kept;
     for (int i = 0; i < 5; ++i)
-        till->Settle(1 + i % 3, Day(1, i));
+        kept.push_back(till->Settle(1 + i % 3, Day(1, i)));
     ASSERT_TRUE(till->Sync());
     data::BackUpDatabase(till->Databases().sales, till->Dir() / data::kSalesCopyFileName);
+    // Deleted after the copy was made: the copy brings it back, the store not.
+    data::DeleteSettledTickets(till->Databases().sales, "select * from maintick where 发票编号=:x",
+                               "delete from maintick where 发票编号=:x", {{"x", kept[1]}});
     std::vector<std::string> lost;
     for (int i = 5; i < 10; ++i)
         lost.push_back(till->Settle(2, Day(1, i)));
@@ -201,7 +206,9 @@ TEST_P(RestoredSalesFile, LosesNothingMixesNothingAndHealsFromTheStore) {
     ASSERT_TRUE(till->Sync());
 
     const std::vector<std::string> here = till->Tickets();
-    EXPECT_EQ(here.size(), 12u);
+    EXPECT_EQ(here.size(), 11u);
+    EXPECT_EQ(std::find(here.begin(), here.end(), kept[1]), here.end()) << "deleted, yet back";
+    EXPECT_NE(till->Log().find("1 张小票已在本机删除过"), std::string::npos) << till->Log();
     EXPECT_EQ(ServerTickets("T1"), here);
     for (const std::string& number : lost)
         EXPECT_NE(std::find(here.begin(), here.end(), number), here.end()) << number;
@@ -219,7 +226,7 @@ TEST_P(RestoredSalesFile, LosesNothingMixesNothingAndHealsFromTheStore) {
     // And the next sale after all that: once, under a number of its own.
     const std::string after = till->Settle(1, Day(1, 30));
     ASSERT_TRUE(till->Sync());
-    EXPECT_EQ(ServerTickets("T1").size(), 13u);
+    EXPECT_EQ(ServerTickets("T1").size(), 12u);
     EXPECT_EQ(Scalar("select count(*) from store_tickets where ticket = $1", {after}), "1");
 }
 
@@ -333,11 +340,12 @@ TEST_F(TillIdentityTest, ATillSellsOnAndSaysSoWhenTheServersSchemaIsNotItsOwn) {
     struct Case {
         const char* sql;
         const char* says;
+        std::optional<int> version;  // as the till left it
     };
     const Case cases[] = {
-        {"drop table store_schema", "pos-store init"},
-        {"update store_schema set version = 1", "pos-store init"},
-        {"update store_schema set version = 99", "门店服务器的版本比本机新，请升级本机程序"},
+        {"drop table store_schema", "pos-store init", std::nullopt},
+        {"update store_schema set version = 1", "pos-store init", 1},
+        {"update store_schema set version = 99", "门店服务器的版本比本机新，请升级本机程序", 99},
     };
     for (const Case& c : cases) {
         const std::string server = CreateStoreServer(std::string("schema") +
@@ -349,6 +357,9 @@ TEST_F(TillIdentityTest, ATillSellsOnAndSaysSoWhenTheServersSchemaIsNotItsOwn) {
         EXPECT_NE(fresh->Status().problem.find(c.says), std::string::npos)
             << c.sql << ": " << fresh->Status().problem;
         EXPECT_EQ(fresh->Waiting(), 1) << c.sql;
+        // A till never makes or changes the store's schema.
+        store::PgConnection pg(server);
+        EXPECT_EQ(store::ServerSchemaVersion(pg), c.version) << c.sql;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "checkout/ui/payment_window.h"
 #include "store/pg_connection.h"
 #include "store/sync_status.h"
+#include "support/pos_sync_process.h"
 #include "support/store_till.h"
 #include "support/throwaway_postgres.h"
 #include "support/ui/station_window_fixture.h"
@@ -113,6 +114,44 @@ TEST_F(StoreStation, WithoutAStoreNoTableNoFileAndNoProcessOfItAppears) {
     for (const char* name : {"store-sync.status", "pos-sync.log", "pos-sync.lock"})
         EXPECT_FALSE(fs::exists(folder.File(name))) << name;
     EXPECT_EQ(Form().statusNotePanel->text(), "");
+}
+
+TEST_F(StoreStation, ATillWhoseCodeIsAnothersIsToldAtTheLoginAndKeepsEverySale) {
+    const std::string server = pos::test::CreateStoreServer("station_refused");
+    test::StoreTill holder(server, "K1");
+    holder.Settle(1, DateTime::FromCivil(2026, 3, 30, 9, 0, 0));
+    holder.SyncNow();
+    SetSetting("Store", "Server", server.c_str());
+    SetSetting("Store", "Till", "K1");
+    {
+        // The sync of this folder has asked the store before the cashier comes.
+        test::PosSyncProcess sync(folder.Dir());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto status = store::ReadSyncStatus(folder.Dir());
+                return status && status->state == store::SyncStatus::State::Refused;
+            },
+            15000));
+    }
+    ASSERT_TRUE(CashierLogsIn());
+    Form().show();
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_NE(BoxTexts()[0].find("收银台代码 K1 已被另一台收银机使用"), std::string::npos)
+        << BoxTexts()[0];
+    EXPECT_NE(BoxTexts()[0].find("pos-store replace-till"), std::string::npos);
+    EXPECT_NE(BoxTexts()[0].find("Till=K1"), std::string::npos);
+    Sell("100001", "10");
+    EXPECT_EQ(Count("maintick"), 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Form().statusNotePanel->text().startsWith(
+                "门店同步：收银台代码 K1 已被另一台收银机使用");
+        },
+        15000))
+        << Form().statusNotePanel->text().toStdString();
+    store::PgConnection pg(server);
+    EXPECT_EQ(pg.Exec("select count(*) from store_tickets").Text(0, 0), "1");  // the holder's
+    EXPECT_EQ(BoxTexts().size(), 1u);  // once
 }
 
 TEST(StoreReportsPage, TheScopeAppearsForATillOfAStoreAndTheWholeStoreIsReadFromTheServer) {
