@@ -357,6 +357,17 @@ TEST(StoreFaults, NothingIsLostOrCountedTwiceWhateverDiesAndWhenever) {
                           "true");
             }
             syncs[r] = StartSync(dirs[r]);
+            // As an administrator does it: the new till takes the code over
+            // (and its tickets back) before it sells, so it hands out no
+            // number the store already holds.
+            const auto until = std::chrono::steady_clock::now() + 20s;
+            for (;;) {
+                const auto status = store::ReadSyncStatus(dirs[r]);
+                if ((status && status->state == store::SyncStatus::State::Online) ||
+                    std::chrono::steady_clock::now() > until)
+                    break;
+                std::this_thread::sleep_for(50ms);
+            }
             sellers[r] = StartSeller(dirs[r], codes[r], kSeed + 100 * e + r);
             ++replacements;
         }
