@@ -131,10 +131,14 @@ void Station::JoinStore(const IniFile& ini) {
 }
 
 void Station::SayOnceWhyTheStoreRefuses(const IniFile& ini) {
-    const std::string advice = store::RefusalAdvice(store::ReadSyncStatus(env_.workDir),
-                                                    store::ReadStoreSetting(ini).settings.till);
-    if (!advice.empty())
-        env_.boxes->Show({"警告", advice, BoxIcon::Warning, BoxButtons::Ok});
+    if (!storeLink_)
+        return;
+    // Now, if the sync has already asked the store, else as soon as it has.
+    storeLink_->TellRefusalOnce(
+        [boxes = env_.boxes](const std::string& advice) {
+            boxes->Show({"警告", advice, BoxIcon::Warning, BoxButtons::Ok});
+        },
+        store::ReadStoreSetting(ini).settings.till);
 }
 
 bool Station::LoginLoopEndsWithCashier() {

@@ -51,8 +51,8 @@ private:
     // A till of a store records its changes for the store; a [Store] section
     // that cannot be used is said once, and the till sells on its own.
     void JoinStore(const IniFile& ini);
-    // A till the store refuses (its code is another's) is told at the login,
-    // with what the administrator can do.
+    // A till the store refuses (its code is another's) is told once, at the
+    // login or as soon as the sync knows, with what the administrator can do.
     void SayOnceWhyTheStoreRefuses(const IniFile& ini);
     // True when a cashier logged in.
     bool LoginLoopEndsWithCashier();

@@ -58,6 +58,20 @@ void StoreLink::Watch() {
         Launch();
     if (show_)
         show_(store::StatusPanelText(status, now));
+    if (tellRefusal_ && !stale) {
+        const std::string advice = store::RefusalAdvice(status, till_);
+        if (!advice.empty()) {
+            auto tell = std::move(tellRefusal_);
+            tellRefusal_ = nullptr;
+            tell(advice);
+        }
+    }
+}
+
+void StoreLink::TellRefusalOnce(std::function<void(const std::string&)> tell, std::string till) {
+    tellRefusal_ = std::move(tell);
+    till_ = std::move(till);
+    Watch();
 }
 
 }  // namespace pos

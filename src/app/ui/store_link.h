@@ -22,6 +22,10 @@ public:
     // Starts pos-sync (a second one for the folder exits by itself) and the watch.
     void Start();
 
+    // Called once, the first time the sync says the store refuses this till
+    // after this call (the cashier has logged in), with the advice for the box.
+    void TellRefusalOnce(std::function<void(const std::string&)> tell, std::string till);
+
     // The program started: $POS_SYNC_PROGRAM, else pos-sync beside the station
     // program, else pos-sync on the PATH.
     static QString SyncProgram();
@@ -35,6 +39,8 @@ private:
     ShowText show_;
     QTimer timer_;
     double launchedAt_ = 0;
+    std::function<void(const std::string&)> tellRefusal_;
+    std::string till_;
 };
 
 }  // namespace pos

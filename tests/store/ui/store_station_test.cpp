@@ -135,7 +135,7 @@ TEST_F(StoreStation, ATillWhoseCodeIsAnothersIsToldAtTheLoginAndKeepsEverySale) 
     }
     ASSERT_TRUE(CashierLogsIn());
     Form().show();
-    ASSERT_EQ(BoxTexts().size(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !BoxTexts().empty(); }, 15000));
     EXPECT_NE(BoxTexts()[0].find("收银台代码 K1 已被另一台收银机使用"), std::string::npos)
         << BoxTexts()[0];
     EXPECT_NE(BoxTexts()[0].find("pos-store replace-till"), std::string::npos);
@@ -151,6 +151,7 @@ TEST_F(StoreStation, ATillWhoseCodeIsAnothersIsToldAtTheLoginAndKeepsEverySale) 
         << Form().statusNotePanel->text().toStdString();
     store::PgConnection pg(server);
     EXPECT_EQ(pg.Exec("select count(*) from store_tickets").Text(0, 0), "1");  // the holder's
+    QTest::qWait(1500);  // the watch has looked again since
     EXPECT_EQ(BoxTexts().size(), 1u);  // once
 }
 
