@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(PosSync, RestoredSalesFile, ::testing::Values(false, tr
                              return std::string(info.param ? "KeptRunning" : "Stopped");
                          });
 
-TEST_F(TillIdentityTest, AnEntrySentAgainAfterTheServersCommitCountsOnceAndAFileGoneBackDoesNot) {
+TEST_F(TillIdentityTest, AnEntrySentAgainAfterTheServersCommitCountsOnce) {
     auto till = Till::Fresh(dirs_.Path() / "t1", server_, "T1");
     till->Settle(2, Day(2));
     // As if pos-sync died after the server's commit, before emptying the outbox.
