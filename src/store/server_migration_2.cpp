@@ -9,8 +9,11 @@ namespace pos::store {
 // time (a restored copy) has its new entries applied although their numbers
 // were used before. A ticket is never overwritten: a different one under a
 // number the till already has on the server is kept aside.
+// Every statement may run again: a till of the first version that connects
+// makes its own schema again and marks it version 1, and `pos-store init`
+// then takes it to this one once more.
 extern const char* const kServerMigration2 = R"sql(
-create table store_tills (
+create table if not exists store_tills (
     till text primary key,
     installation uuid,             -- who speaks for the code; null: the next to ask takes it
     claimed_at timestamptz,
@@ -18,7 +21,7 @@ create table store_tills (
 );
 insert into store_tills (till) select till from store_till_progress on conflict do nothing;
 
-create table store_installations (
+create table if not exists store_installations (
     installation uuid primary key,
     till text not null,
     state text not null default 'active',  -- active, refused (another holds the code), replaced
@@ -32,21 +35,22 @@ create table store_installations (
     oldest_waiting timestamptz
 );
 
-create table store_applied (
+create table if not exists store_applied (
     installation uuid not null,
     entry bigint not null,
     digest text not null,
     primary key (installation, entry)
 );
 
-alter table store_tickets add column installation uuid, add column entry bigint;
+alter table store_tickets add column if not exists installation uuid,
+                          add column if not exists entry bigint;
 -- Lines belong to their ticket, not to the entry number that brought them: a
 -- till that went back in time uses numbers again.
-alter table store_lines drop constraint store_lines_pkey;
-alter table store_lines add column line bigint generated always as identity primary key;
-create index store_tickets_installation on store_tickets (installation, entry);
+alter table store_lines drop constraint if exists store_lines_pkey;
+alter table store_lines add column if not exists line bigint generated always as identity primary key;
+create index if not exists store_tickets_installation on store_tickets (installation, entry);
 
-create table store_ticket_conflicts (
+create table if not exists store_ticket_conflicts (
     till text not null,
     ticket text not null,
     installation uuid,
@@ -58,7 +62,7 @@ create table store_ticket_conflicts (
 
 -- Tickets a till deleted (ticket browser, a span of the back office), so that
 -- a till whose sales file went back to before the deletion deletes them again.
-create table store_ticket_deletions (
+create table if not exists store_ticket_deletions (
     till text not null,
     ticket text not null,
     settled_at text collate "C",
@@ -67,11 +71,11 @@ create table store_ticket_deletions (
     entry bigint,
     at timestamptz not null default now()
 );
-create index store_ticket_deletions_installation on store_ticket_deletions (installation, entry);
+create index if not exists store_ticket_deletions_installation on store_ticket_deletions (installation, entry);
 
 -- Whether the stored ticket is the one in `head` and `lines` (the till's values
 -- in column order): the same sale sent again, not another one under its number.
-create function store_ticket_same(p_till text, p_head jsonb, p_lines jsonb) returns boolean
+create or replace function store_ticket_same(p_till text, p_head jsonb, p_lines jsonb) returns boolean
 language sql stable as $$
     select exists (
         select 1 from store_tickets t
@@ -92,7 +96,7 @@ $$;
 -- whether it may speak for the code, the last entry of its the store applied,
 -- the highest ticket number the store holds for the code, and whether it takes
 -- the code over from a till it replaces (and so should get its tickets back).
-create function store_hello(p_till text, p_installation uuid, p_waiting bigint,
+create or replace function store_hello(p_till text, p_installation uuid, p_waiting bigint,
                             p_oldest double precision)
 returns table (state text, last_entry bigint, ticket_high text, takeover boolean)
 language plpgsql as $$
@@ -138,13 +142,13 @@ begin
 end $$;
 
 -- The tickets taken over have reached the new till.
-create function store_takeover_done(p_installation uuid) returns void language sql as $$
+create or replace function store_takeover_done(p_installation uuid) returns void language sql as $$
     update store_installations set takeover_pending = false where installation = p_installation
 $$;
 
 -- The administrator hands a till code to the next installation that asks:
 -- the one holding it now is refused from then on.
-create function store_replace_till(p_till text) returns boolean language plpgsql as $$
+create or replace function store_replace_till(p_till text) returns boolean language plpgsql as $$
 declare
     v_old uuid;
 begin
@@ -158,13 +162,13 @@ begin
     return true;
 end $$;
 
-drop function store_apply_sales(text, jsonb);
+drop function if exists store_apply_sales(text, jsonb);
 
 -- A till's outbox entries, in order, from the installation that speaks for
 -- the till. An entry whose number and digest were applied before is a resend
 -- and skipped; a known number with another digest is a new entry of a till
 -- whose sales file went back in time, and is applied.
-create function store_apply_sales(p_till text, p_installation uuid, p_entries jsonb,
+create or replace function store_apply_sales(p_till text, p_installation uuid, p_entries jsonb,
                                   p_waiting bigint, p_oldest double precision)
 returns table (state text, last_entry bigint, set_aside integer, ticket_high text)
 language plpgsql as $$

@@ -388,6 +388,19 @@ TEST_F(TillIdentityTest, AServerOfTheFirstVersionIsUpgradedWithItsTicketsAndItsT
     EXPECT_EQ(pg.Exec("select due::text from store_tickets where ticket = 'X0000000000001'")
                   .Text(0, 0),
               "12.5000");
+
+    // A till of the first version connects and makes its schema again, marked
+    // version 1: the new till says what to do, and init takes it back up.
+    pg.Script(std::string(store::kServerMigration1) +
+              "; delete from store_schema; insert into store_schema values (1);");
+    till->Settle(1, Day(6, 5));
+    till->Close();  // pos-sync started again: it looks at the version as it connects
+    till->Open();
+    EXPECT_FALSE(till->Sync());
+    EXPECT_NE(till->Status().problem.find("pos-store init"), std::string::npos);
+    EXPECT_EQ(store::MigrateServer(pg).from, 1);
+    ASSERT_TRUE(till->Sync());
+    EXPECT_EQ(pg.Exec("select count(*) from store_tickets where till = 'T1'").Text(0, 0), "3");
 }
 
 TEST_F(TillIdentityTest, AGoodsEditThatOverwritesAnotherTillsUnseenChangeAlwaysKeepsIt) {
