@@ -1,67 +1,92 @@
 #include "backoffice/ui/sales_chart_window.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
+#include <QPen>
 #include <QVBoxLayout>
 #include <QValueAxis>
-#include <algorithm>
 
 namespace pos {
 
+namespace {
+
+// "MM-dd" needs about 50 pixels with its spacing; the window's 900 give room
+// for this many upright labels.
+constexpr int kMostDayLabels = 16;
+const QColor kSalesColor(0x4a, 0x7e, 0xbb);
+const QColor kProfitColor(0xe0, 0x7b, 0x00);
+
+}  // namespace
+
 SalesChartWindow::SalesChartWindow(std::vector<DaySales> days, QWidget* parent)
-    : QDialog(parent), days_(std::move(days)) {
+    : QDialog(parent), days_(std::move(days)), plan_(PlanSalesChart(days_, kMostDayLabels)) {
     setObjectName("SalesChartWindow");
-    const QString span = days_.empty()
+    const QString span = plan_.sales.empty()
                              ? QString()
-                             : QString::fromStdString(days_.front().day.ShortDate() + " 至 " +
-                                                      days_.back().day.ShortDate());
+                             : QString::fromStdString(plan_.firstDay.ShortDate() + " 至 " +
+                                                      plan_.lastDay.ShortDate());
     setWindowTitle("销售图表 " + span);
     resize(900, 520);
 
-    salesBars = new QBarSet("销售额");
-    profitLine = new QLineSeries;
-    profitLine->setName("利润");
-    QStringList categories;
-    double highest = 0;
-    double lowest = 0;
-    for (std::size_t i = 0; i < days_.size(); ++i) {
-        const SalesFigures& f = days_[i].figures;
-        const double sales = f.sales.ToDouble();
-        const double profit = f.profit.ToDouble();
-        *salesBars << sales;
-        profitLine->append(static_cast<double>(i), profit);
-        highest = std::max({highest, sales, profit});
-        lowest = std::min({lowest, sales, profit});
-        // Month and day are enough under the bars; the title holds the years.
-        categories << QString::fromStdString(days_[i].day.ShortDate().substr(5));
-    }
-
-    auto* bars = new QBarSeries;
-    bars->append(salesBars);
     auto* chart = new QChart;
-    chart->addSeries(bars);
-    chart->addSeries(profitLine);
     chart->setTitle("每日销售额与利润 " + span);
     // Thousands of animated bars would hold the window up.
     chart->setAnimationOptions(QChart::NoAnimation);
 
-    auto* dayAxis = new QBarCategoryAxis;
-    dayAxis->append(categories);
-    dayAxis->setLabelsAngle(-90);
-    auto* amountAxis = new QValueAxis;
-    amountAxis->setRange(lowest, highest > lowest ? highest * 1.05 : lowest + 1);
-    amountAxis->setLabelFormat("%.2f");
+    salesBars = new QBarSet("销售额");
+    salesBars->setColor(kSalesColor);
+    salesBars->setBorderColor(kSalesColor);
+    for (double sales : plan_.sales)
+        *salesBars << sales;
+    auto* bars = new QBarSeries;
+    bars->setBarWidth(0.8);
+    bars->append(salesBars);
+    chart->addSeries(bars);
+
+    for (const std::vector<ProfitPoint>& run : plan_.profitRuns) {
+        auto* line = new QLineSeries;
+        line->setName("利润");
+        line->setPen(QPen(kProfitColor, 2));
+        line->setMarkerSize(7);
+        // A lone day would be a line of no length: its point shows it.
+        line->setPointsVisible(run.size() == 1);
+        for (const ProfitPoint& p : run)
+            line->append(p.dayIndex, p.profit);
+        chart->addSeries(line);
+        profitLines.push_back(line);
+    }
+
+    // Bars stand at 0, 1, …; labels sit under the days the plan names.
+    dayAxis = new QCategoryAxis;
+    dayAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    dayAxis->setRange(-0.5, static_cast<double>(plan_.sales.size()) - 0.5);
+    dayAxis->setStartValue(-0.5);
+    for (const DayLabel& label : plan_.dayLabels)
+        dayAxis->append(QString::fromStdString(label.text), label.dayIndex);
+    amountAxis = new QValueAxis;
+    amountAxis->setRange(plan_.amounts.minimum, plan_.amounts.maximum);
+    amountAxis->setTickCount(plan_.amounts.Intervals() + 1);
+    amountAxis->setLabelFormat(QString::fromStdString(plan_.amounts.LabelFormat()));
     amountAxis->setTitleText("元");
     chart->addAxis(dayAxis, Qt::AlignBottom);
     chart->addAxis(amountAxis, Qt::AlignLeft);
     bars->attachAxis(dayAxis);
     bars->attachAxis(amountAxis);
-    profitLine->attachAxis(dayAxis);
-    profitLine->attachAxis(amountAxis);
+    for (QLineSeries* line : profitLines) {
+        line->attachAxis(dayAxis);
+        line->attachAxis(amountAxis);
+    }
+    // One legend entry for the profit, however many pieces its line has.
+    for (std::size_t i = 1; i < profitLines.size(); ++i) {
+        for (QLegendMarker* marker : chart->legend()->markers(profitLines[i]))
+            marker->setVisible(false);
+    }
 
     chartView = new QChartView(chart, this);
     chartView->setObjectName("chartView");

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <chrono>
 #include <fstream>
+#include <map>
 
 #include "backoffice/back_office_rows.h"
 #include "backoffice/reports.h"
@@ -223,11 +224,20 @@ TEST_F(SheetFilesTest, AYearOfDailySalesIsChartedAtOnceWithTheDailyReportsFigure
         chart->chartView->grab();  // drawn once, as the screen would
         took = std::chrono::steady_clock::now() - clicked;
         ASSERT_EQ(chart->salesBars->count(), 365);
-        ASSERT_EQ(chart->profitLine->count(), 365);
+        // The profit of each day with sales; the days between have none.
+        std::map<int, double> profitOn;
+        for (QLineSeries* line : chart->profitLines) {
+            for (const QPointF& p : line->points())
+                profitOn[static_cast<int>(p.x())] = p.y();
+        }
+        EXPECT_EQ(profitOn.size(), 122u);
         for (int i : {0, 1, 3, 180, 363, 364}) {
             const SalesFigures report = DailyReport(sales, At(2026, 1, 1).AddDays(i));
             EXPECT_DOUBLE_EQ(chart->salesBars->at(i), report.sales.ToDouble()) << i;
-            EXPECT_DOUBLE_EQ(chart->profitLine->at(i).y(), report.profit.ToDouble()) << i;
+            if (report.found)
+                EXPECT_DOUBLE_EQ(profitOn.at(i), report.profit.ToDouble()) << i;
+            else
+                EXPECT_EQ(profitOn.count(i), 0u) << i;
         }
         chart->close();
     });
