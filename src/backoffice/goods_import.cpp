@@ -172,8 +172,7 @@ private:
     static std::optional<std::string> Uncomputed(const sheets::SheetRow& row,
                                                  const std::optional<std::size_t>& column,
                                                  const char* caption) {
-        if (!column || std::find(row.formulasWithoutResult.begin(),
-                                 row.formulasWithoutResult.end(),
+        if (!column || std::find(row.formulasWithoutResult.begin(), row.formulasWithoutResult.end(),
                                  *column) == row.formulasWithoutResult.end())
             return std::nullopt;
         return std::string(caption) +
@@ -295,9 +294,8 @@ GoodsImportCheck CheckGoodsImport(const sheets::Sheet& sheet, data::Connection& 
     const GoodsHeader& header = found.header;
     const std::size_t first = found.row + 1;  // the first row of goods
     if (!header.problems.empty()) {
-        const std::string where = (sheet.name.empty() ? "" : "工作表“" + sheet.name + "”") +
-                                  "第 " + std::to_string(sheet.rows[found.row].line) +
-                                  " 行（表头）：";
+        const std::string where = (sheet.name.empty() ? "" : "工作表“" + sheet.name + "”") + "第 " +
+                                  std::to_string(sheet.rows[found.row].line) + " 行（表头）：";
         for (const std::string& problem : header.problems)
             check.fileProblems.push_back(where + problem);
         return check;

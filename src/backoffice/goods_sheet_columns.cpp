@@ -37,8 +37,8 @@ ExtraBarcodeName ExtraBarcodeNameOf(const std::string& folded) {
             continue;
         std::string_view rest = std::string_view(folded).substr(stem.size());
         bool digits = !rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos;
-        bool bareExtra = rest.empty() &&
-                         (stem == "附加条码" || stem == "辅助条码" || stem == "extrabarcode");
+        bool bareExtra =
+            rest.empty() && (stem == "附加条码" || stem == "辅助条码" || stem == "extrabarcode");
         if (digits)
             return ExtraBarcodeName::Numbered;
         if (bareExtra)
@@ -82,8 +82,7 @@ std::vector<std::string> WithMergedHeadings(const sheets::Sheet& sheet, std::siz
     std::vector<std::string> cells = sheet.rows[row].cells;
     const std::size_t line = sheet.rows[row].line;
     for (const sheets::MergedCells& m : sheet.merged) {
-        if (line != m.firstLine || m.firstColumn >= cells.size() ||
-            m.lastColumn >= kMaxColumns)
+        if (line != m.firstLine || m.firstColumn >= cells.size() || m.lastColumn >= kMaxColumns)
             continue;
         if (cells.size() <= m.lastColumn)
             cells.resize(m.lastColumn + 1);

@@ -5,8 +5,8 @@
 
 #include "common/gbk.h"
 #include "sheets/cell_check.h"
-#include "sheets/sheet_builder.h"
 #include "sheets/file_replacement.h"
+#include "sheets/sheet_builder.h"
 
 namespace pos::sheets {
 namespace {

@@ -15,7 +15,8 @@ bool IsOpenDocument(std::string_view bytes) {
     // An OpenDocument package opens with an unpacked entry "mimetype" naming
     // its kind, so that a program can tell without unpacking anything.
     constexpr std::size_t kNameAt = 30;
-    return StartsWith(bytes, "PK\x03\x04") && bytes.substr(kNameAt, 8) == "mimetype" &&
+    return StartsWith(bytes, "PK\x03\x04") && bytes.size() > kNameAt &&
+           bytes.substr(kNameAt, 8) == "mimetype" &&
            bytes.substr(0, 200).find("application/vnd.oasis.opendocument.spreadsheet") !=
                std::string_view::npos;
 }

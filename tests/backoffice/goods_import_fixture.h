@@ -19,7 +19,6 @@ namespace pos {
 
 using data::ColumnKind;
 
-
 inline const DateTime kToday = DateTime::FromCivil(2026, 12, 13);
 
 // Every row of both goods tables as text: the articles in stored order, the
@@ -76,8 +75,9 @@ protected:
         GoodsImportResult result;
         std::string unused;  // the check's 未使用的列 line
     };
-    Outcome Import(const std::filesystem::path& file, GoodsImportMode mode = GoodsImportMode::AddOrUpdate,
-                   bool validRowsOnly = false, const std::string& sheetName = {}) {
+    Outcome Import(const std::filesystem::path& file,
+                   GoodsImportMode mode = GoodsImportMode::AddOrUpdate, bool validRowsOnly = false,
+                   const std::string& sheetName = {}) {
         Outcome outcome;
         sheets::Sheet sheet;
         try {

@@ -49,15 +49,14 @@ TEST_F(GoodsImportTest, NumberCellsOfAJavaWrittenWorkbookAreTheirNumbers) {
         "<si><t>奶糖</t></si><si><t>袋</t></si>";
     std::string rows = "<row r=\"1\">";
     for (int c = 0; c < 7; ++c)
-        rows += "<c r=\"" + std::string(1, static_cast<char>('A' + c)) +
-                "1\" t=\"s\"><v>" + std::to_string(c) + "</v></c>";
+        rows += "<c r=\"" + std::string(1, static_cast<char>('A' + c)) + "1\" t=\"s\"><v>" +
+                std::to_string(c) + "</v></c>";
     rows +=
         "</row><row r=\"2\"><c r=\"A2\" t=\"n\"><v>100.0</v></c>"
         "<c r=\"B2\" t=\"n\"><v>6.90123456789E12</v></c><c r=\"C2\" t=\"s\"><v>7</v></c>"
         "<c r=\"D2\" t=\"s\"><v>8</v></c><c r=\"E2\"><v>1.8</v></c><c r=\"F2\"><v>2.5</v></c>"
         "<c r=\"G2\"><v>6.901234567891E12</v></c></row>";
-    Outcome outcome =
-        Import(File("poi.xlsx", MakeWorkbook({{"Sheet0", rows}}, strings)));
+    Outcome outcome = Import(File("poi.xlsx", MakeWorkbook({{"Sheet0", rows}}, strings)));
     ASSERT_TRUE(outcome.written) << (outcome.said.empty() ? "" : outcome.said[0]);
     EXPECT_EQ(GoodsRows(Goods())[2], "Goods|100|6901234567890|奶糖|袋|1.8|2.5");
     EXPECT_EQ(GoodsRows(Goods())[3], "GoodsIDList|6901234567891|100|0|2026-12-13");
@@ -97,9 +96,9 @@ TEST_F(GoodsImportTest, BarcodesASpreadsheetTookForNumbers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::StationFolder empty;
-        GoodsImportCheck check = CheckGoodsImport(
-            sheets::ReadSheetFile(File("codes.csv", header + c.rows)), empty.Goods(),
-            GoodsImportMode::AddOrUpdate);
+        GoodsImportCheck check =
+            CheckGoodsImport(sheets::ReadSheetFile(File("codes.csv", header + c.rows)),
+                             empty.Goods(), GoodsImportMode::AddOrUpdate);
         EXPECT_EQ(check.ProblemLines(), c.said);
         if (!c.said.empty())
             continue;
@@ -118,12 +117,12 @@ TEST_F(GoodsImportTest, TheShopsColumnNamesAreTakenAndTheRestNamedBeforeWriting)
 
     // A 附加条码 heading merged over three columns, and data under no heading.
     const std::string rows =
-        InlineRow(1, {"商品编码", "条形码", "名称", "单位", "销售价", "附加条码", "", "", "",
-                      "备注"}) +
+        InlineRow(
+            1, {"商品编码", "条形码", "名称", "单位", "销售价", "附加条码", "", "", "", "备注"}) +
         InlineRow(2, {"B002", "6901", "饼干", "袋", "3", "6811", "6812", "6813", "", "新品"}) +
         InlineRow(3, {"B003", "6902", "面包", "个", "4", "", "", "", "散装", ""});
-    outcome = Import(
-        File("merged.xlsx", MakeWorkbook({{"商品", rows, "<mergeCell ref=\"F1:H1\"/>"}})));
+    outcome =
+        Import(File("merged.xlsx", MakeWorkbook({{"商品", rows, "<mergeCell ref=\"F1:H1\"/>"}})));
     ASSERT_TRUE(outcome.written) << (outcome.said.empty() ? "" : outcome.said[0]);
     EXPECT_EQ(outcome.unused, "未使用的列：备注、第 9 列（没有列名）");
     const std::vector<std::string> got = GoodsRows(Goods());
@@ -140,17 +139,16 @@ TEST_F(GoodsImportTest, TheHeaderIsFoundBelowATitleAndOnTheSheetChosen) {
     ASSERT_TRUE(outcome.written) << (outcome.said.empty() ? "" : outcome.said[0]);
     EXPECT_EQ(outcome.result.added, 1);
 
-    const fs::path book = File(
-        "book.xlsx",
-        MakeWorkbook({{"说明", InlineRow(1, {"本表由总部下发"}) + InlineRow(2, {"价格含税"})},
-                      {"商品", InlineRow(1, {"商品编码", "品名规格", "单位", "售价"}) +
-                                   InlineRow(2, {"B002", "饼干", "袋", "3"})}}));
+    const fs::path book =
+        File("book.xlsx",
+             MakeWorkbook({{"说明", InlineRow(1, {"本表由总部下发"}) + InlineRow(2, {"价格含税"})},
+                           {"商品", InlineRow(1, {"商品编码", "品名规格", "单位", "售价"}) +
+                                        InlineRow(2, {"B002", "饼干", "袋", "3"})}}));
     outcome = Import(book);
     EXPECT_FALSE(outcome.written);
     ASSERT_FALSE(outcome.said.empty());
     EXPECT_EQ(outcome.said[0], "工作表“说明”第 1 行（表头）：表头缺少“商品编码”列");
-    EXPECT_EQ(sheets::ReadSheetFile(book).sheetNames,
-              (std::vector<std::string>{"说明", "商品"}));
+    EXPECT_EQ(sheets::ReadSheetFile(book).sheetNames, (std::vector<std::string>{"说明", "商品"}));
     outcome = Import(book, GoodsImportMode::AddOrUpdate, false, "商品");
     ASSERT_TRUE(outcome.written) << (outcome.said.empty() ? "" : outcome.said[0]);
     EXPECT_EQ(GoodsRows(Goods())[3], "Goods|B002||饼干|袋|0|3");

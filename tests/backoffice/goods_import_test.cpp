@@ -10,12 +10,12 @@
 
 #include "backoffice/back_office_rows.h"
 #include "backoffice/goods_export.h"
+#include "backoffice/goods_import_fixture.h"
 #include "common/gbk.h"
 #include "data/bulk_statement.h"
 #include "demo_data.h"
 #include "sheets/sheet_file.h"
 #include "support/station_folder_fixture.h"
-#include "backoffice/goods_import_fixture.h"
 
 namespace pos {
 namespace {

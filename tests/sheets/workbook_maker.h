@@ -13,7 +13,7 @@ namespace pos::test {
 
 struct MadeWorksheet {
     std::string name;
-    std::string rows;          // <row …>…</row> elements
+    std::string rows;         // <row …>…</row> elements
     std::string merged = "";  // <mergeCell ref="G1:I1"/> elements
 };
 
@@ -32,14 +32,13 @@ inline std::string MakeWorkbook(const std::vector<MadeWorksheet>& sheets,
     ZipEntries worksheets;
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         const std::string n = std::to_string(i + 1);
-        listed += "<sheet name=\"" + sheets[i].name + "\" sheetId=\"" + n + "\" r:id=\"rId" + n +
-                  "\"/>";
+        listed +=
+            "<sheet name=\"" + sheets[i].name + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
         relationships += relationship("rId" + n, "worksheet", "worksheets/sheet" + n + ".xml");
         worksheets.push_back(
             {"xl/worksheets/sheet" + n + ".xml",
              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"" +
-                 main + "\" xmlns:r=\"" + rel + "\"><sheetData>" + sheets[i].rows +
-                 "</sheetData>" +
+                 main + "\" xmlns:r=\"" + rel + "\"><sheetData>" + sheets[i].rows + "</sheetData>" +
                  (sheets[i].merged.empty() ? ""
                                            : "<mergeCells>" + sheets[i].merged + "</mergeCells>") +
                  "</worksheet>"});

@@ -385,7 +385,8 @@ TEST(XlsxSheets, TheSheetNamedIsReadAndTheNamesListed) {
         ReadXlsx(bytes, {}, "价格");
         ADD_FAILURE() << "read a sheet that is not there";
     } catch (const SheetError& e) {
-        EXPECT_EQ(std::string(e.what()), "这个工作簿里没有名为“价格”的工作表；它有 “说明”、“商品”。");
+        EXPECT_EQ(std::string(e.what()),
+                  "这个工作簿里没有名为“价格”的工作表；它有 “说明”、“商品”。");
     }
 }
 

@@ -58,7 +58,8 @@ TEST(PosGoods, AWrongCommandLineSaysWhatIsWrongAndTouchesNothing) {
         {"export " + dir + " " + Quoted(out) + " extra", "export 需要两个参数"},
         {"import " + Quoted(list) + " " + dir + " --everything", "不认识的选项 --everything"},
         {"export " + dir + " " + Quoted(out) + " --replace", "只用于 import"},
-        {"export " + dir + " " + Quoted(out) + " --encoding big5", "--encoding 只能是 gbk 或 utf-8"},
+        {"export " + dir + " " + Quoted(out) + " --encoding big5",
+         "--encoding 只能是 gbk 或 utf-8"},
         {"import " + Quoted(list) + " " + dir + " --encoding gbk", "--encoding 只用于 export"},
         {"import " + Quoted(list) + " " + dir + " --sheet 商品", "--sheet 只用于 .xlsx"},
     };
@@ -171,8 +172,8 @@ TEST(PosGoods, ExportsCsvInGbkOrUtf8) {
     test::StationFolder station(/*demo=*/true);
     const fs::path gbk = station.Dir() / "gbk.csv";
     const fs::path utf8 = station.Dir() / "utf8.csv";
-    ASSERT_EQ(Goods("export " + Quoted(station.Dir()) + " " + Quoted(gbk) + " --encoding gbk").status,
-              0);
+    ASSERT_EQ(
+        Goods("export " + Quoted(station.Dir()) + " " + Quoted(gbk) + " --encoding gbk").status, 0);
     ASSERT_EQ(Goods("export " + Quoted(station.Dir()) + " " + Quoted(utf8)).status, 0);
     const std::string utf8Bytes = test::ReadFileBytes(utf8);
     ASSERT_EQ(utf8Bytes.rfind("\xEF\xBB\xBF", 0), 0u);  // as before: UTF-8 with a BOM

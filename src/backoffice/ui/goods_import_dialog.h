@@ -39,11 +39,11 @@ public:
     bool Run(const std::filesystem::path& file);
 
     QLabel* fileLabel;
-    QComboBox* sheetCombo;  // the worksheet to read; shown for a workbook of several
+    QComboBox* sheetCombo;           // the worksheet to read; shown for a workbook of several
     QRadioButton* addOrUpdateRadio;  // 添加或更新 (by goods id)
     QRadioButton* replaceRadio;      // 替换全部商品
     QLabel* summaryLabel;
-    QLabel* unusedColumnsLabel;  // 未使用的列：…, hidden when every column is used
+    QLabel* unusedColumnsLabel;    // 未使用的列：…, hidden when every column is used
     QPlainTextEdit* problemsList;  // one line per rejected row
     QCheckBox* validRowsOnlyBox;   // 只导入没有问题的行
     QProgressBar* progressBar;

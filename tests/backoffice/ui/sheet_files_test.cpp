@@ -7,8 +7,8 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -21,13 +21,13 @@
 #include <fstream>
 
 #include "backoffice/back_office_rows.h"
-#include "common/gbk.h"
 #include "backoffice/reports.h"
 #include "backoffice/ui/console_window.h"
 #include "backoffice/ui/goods_import_dialog.h"
 #include "backoffice/ui/goods_page.h"
 #include "backoffice/ui/reports_page.h"
 #include "backoffice/ui/sales_chart_window.h"
+#include "common/gbk.h"
 #include "data/station_settings.h"
 #include "platform/ui/station_application.h"
 #include "sheets/sheet_file.h"
