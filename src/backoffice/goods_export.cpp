@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "backoffice/goods_sheet_columns.h"
+#include "common/gbk.h"
 #include "data/bulk_statement.h"
 #include "data/connection.h"
 
@@ -53,10 +54,44 @@ sheets::NamedSheet GoodsSheet(data::Connection& goods) {
     return sheet;
 }
 
-std::size_t ExportGoods(data::Connection& goods, const std::filesystem::path& file) {
+namespace {
+
+// The first article with a text GBK cannot hold, named for the shop: its
+// characters would otherwise be written as "?".
+void RefuseWhatGbkLacks(const sheets::NamedSheet& sheet) {
+    // One conversion of all the text first; most goods files pass it whole.
+    std::string all;
+    for (const sheets::CellRow& row : sheet.rows) {
+        for (const sheets::Cell& cell : row)
+            all += cell.text;
+    }
+    if (FirstCharacterGbkLacks(all).empty())
+        return;
+    const std::vector<std::string> header = GoodsSheetHeader(0);
+    for (std::size_t r = 1; r < sheet.rows.size(); ++r) {
+        const sheets::CellRow& row = sheet.rows[r];
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            const std::string lacking = FirstCharacterGbkLacks(row[c].text);
+            if (lacking.empty())
+                continue;
+            const std::string column = c < header.size() ? header[c] : "附加条码";
+            throw sheets::SheetError("商品“" + row[0].text + "”（" + row[2].text + "）的" + column +
+                                     "里有 GBK 编码没有的字符“" + lacking +
+                                     "”，不能导出为 GBK 的 CSV 文件，没有写出任何文件。"
+                                     "请改选“CSV（UTF-8）”或 Excel 工作簿（.xlsx）。");
+        }
+    }
+}
+
+}  // namespace
+
+std::size_t ExportGoods(data::Connection& goods, const std::filesystem::path& file,
+                        sheets::CsvEncoding encoding) {
     std::vector<sheets::NamedSheet> sheets = {GoodsSheet(goods)};
     const std::size_t articles = sheets.front().rows.size() - 1;
-    sheets::WriteSheetFile(file, sheets);
+    if (encoding == sheets::CsvEncoding::Gbk && !sheets::IsXlsxFile(file))
+        RefuseWhatGbkLacks(sheets.front());
+    sheets::WriteSheetFile(file, sheets, encoding);
     return articles;
 }
 

@@ -16,8 +16,11 @@ class Connection;
 // barcodes are text, so leading zeros stay; amounts are numbers, exact.
 sheets::NamedSheet GoodsSheet(data::Connection& goods);
 
-// Writes GoodsSheet to the file; its ending chooses the format (".xlsx" or CSV).
-// Returns the number of articles written. Throws sheets::SheetError.
-std::size_t ExportGoods(data::Connection& goods, const std::filesystem::path& file);
+// Writes GoodsSheet to the file; its ending chooses the format (".xlsx" or CSV,
+// the latter in `encoding`). Returns the number of articles written. Throws
+// sheets::SheetError, also for a GBK file of an article whose text GBK cannot
+// hold, naming it: nothing is written then.
+std::size_t ExportGoods(data::Connection& goods, const std::filesystem::path& file,
+                        sheets::CsvEncoding encoding = sheets::CsvEncoding::Utf8);
 
 }  // namespace pos

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <variant>
 
+#include "backoffice/barcode_text.h"
 #include "data/bulk_statement.h"
 #include "data/connection.h"
 #include "data/transaction.h"
@@ -95,7 +96,8 @@ public:
         ownerId = owner->second.goodsId;
         if (!idsInFile_.contains(ownerFolded))
             return true;
-        return owner->second.extra && columns_.barcodes.empty();
+        // A column the file lacks is not rewritten: what it holds stays.
+        return owner->second.extra ? columns_.barcodes.empty() : !columns_.code;
     }
 
     // The article of the row, or the reason it cannot be imported.
@@ -108,7 +110,7 @@ public:
             return *why;
         if (auto why = Text(row, columns_.unit, "单位", true, goods.unit))
             return *why;
-        if (auto why = Text(row, columns_.code, "条码", false, goods.code))
+        if (auto why = Barcode(row, columns_.code, goods.code))
             return *why;
         if (auto why = Amount(row, columns_.price, "进价", false, goods.price))
             return *why;
@@ -116,7 +118,7 @@ public:
             return *why;
         for (std::size_t column : columns_.barcodes) {
             std::string barcode;
-            if (auto why = Text(row, column, "条码", false, barcode))
+            if (auto why = Barcode(row, column, barcode))
                 return *why;
             if (!barcode.empty())
                 goods.barcodes.push_back(std::move(barcode));
@@ -165,9 +167,32 @@ public:
     }
 
 private:
+    // An empty cell that is a formula with no stored result is not empty in
+    // the sheet: its value is unknown, so the row cannot be taken.
+    static std::optional<std::string> Uncomputed(const sheets::SheetRow& row,
+                                                 const std::optional<std::size_t>& column,
+                                                 const char* caption) {
+        if (!column || std::find(row.formulasWithoutResult.begin(), row.formulasWithoutResult.end(),
+                                 *column) == row.formulasWithoutResult.end())
+            return std::nullopt;
+        return std::string(caption) +
+               "是一个公式，文件里没有保存它的计算结果；"
+               "请在表格程序里打开这个文件，重新保存后再导入";
+    }
+
+    static std::optional<std::string> Barcode(const sheets::SheetRow& row,
+                                              const std::optional<std::size_t>& column,
+                                              std::string& out) {
+        if (auto why = Text(row, column, "条码", false, out))
+            return why;
+        return TakeBarcodeText(out);
+    }
+
     static std::optional<std::string> Text(const sheets::SheetRow& row,
                                            const std::optional<std::size_t>& column,
                                            const char* caption, bool required, std::string& out) {
+        if (auto why = Uncomputed(row, column, caption))
+            return why;
         out = Trimmed(CellOf(row, column));
         if (required && out.empty())
             return std::string(caption) + "是空的";
@@ -180,14 +205,12 @@ private:
             return std::string(caption) + "里有换行或制表符";
         return std::nullopt;
     }
-    static std::optional<std::string> Text(const sheets::SheetRow& row, std::size_t column,
-                                           const char* caption, bool required, std::string& out) {
-        return Text(row, std::optional<std::size_t>(column), caption, required, out);
-    }
 
     static std::optional<std::string> Amount(const sheets::SheetRow& row,
                                              const std::optional<std::size_t>& column,
                                              const char* caption, bool required, Money& out) {
+        if (auto why = Uncomputed(row, column, caption))
+            return why;
         const std::string text = Trimmed(CellOf(row, column));
         if (text.empty()) {
             if (required)
@@ -221,6 +244,45 @@ std::vector<std::string> GoodsImportCheck::ProblemLines() const {
     return lines;
 }
 
+std::string GoodsImportCheck::UnusedColumnsLine() const {
+    if (unusedColumns.empty())
+        return {};
+    std::string line = "未使用的列：";
+    for (std::size_t i = 0; i < unusedColumns.size(); ++i)
+        line += (i > 0 ? "、" : "") + unusedColumns[i];
+    return line;
+}
+
+namespace {
+
+// The named columns left out, then those with data under no heading.
+std::vector<std::string> UnusedColumns(const sheets::Sheet& sheet, const FoundGoodsHeader& found) {
+    std::vector<std::string> unused = found.header.unused;
+    const GoodsSheetColumns& c = found.header.columns;
+    const std::vector<std::string>& headings = sheet.rows[found.row].cells;
+    std::size_t width = 0;
+    for (std::size_t i = found.row + 1; i < sheet.rows.size(); ++i)
+        width = std::max(width, sheet.rows[i].cells.size());
+    for (std::size_t column = 0; column < width; ++column) {
+        const bool named = column < headings.size() && !Trimmed(headings[column]).empty();
+        const bool used =
+            column == c.goodsId || column == c.code || column == c.name || column == c.unit ||
+            column == c.price || column == c.price1 ||
+            std::find(c.barcodes.begin(), c.barcodes.end(), column) != c.barcodes.end();
+        if (named || used)
+            continue;
+        for (std::size_t i = found.row + 1; i < sheet.rows.size(); ++i) {
+            if (!Trimmed(CellOf(sheet.rows[i], column)).empty()) {
+                unused.push_back("第 " + std::to_string(column + 1) + " 列（没有列名）");
+                break;
+            }
+        }
+    }
+    return unused;
+}
+
+}  // namespace
+
 GoodsImportCheck CheckGoodsImport(const sheets::Sheet& sheet, data::Connection& goods,
                                   GoodsImportMode mode) {
     GoodsImportCheck check;
@@ -228,16 +290,21 @@ GoodsImportCheck CheckGoodsImport(const sheets::Sheet& sheet, data::Connection& 
         check.fileProblems.push_back("文件里没有表头，也没有商品");
         return check;
     }
-    GoodsHeader header = ReadGoodsHeader(sheet.rows.front().cells);
+    const FoundGoodsHeader found = FindGoodsHeader(sheet);
+    const GoodsHeader& header = found.header;
+    const std::size_t first = found.row + 1;  // the first row of goods
     if (!header.problems.empty()) {
+        const std::string where = (sheet.name.empty() ? "" : "工作表“" + sheet.name + "”") + "第 " +
+                                  std::to_string(sheet.rows[found.row].line) + " 行（表头）：";
         for (const std::string& problem : header.problems)
-            check.fileProblems.push_back("第 " + std::to_string(sheet.rows.front().line) +
-                                         " 行（表头）：" + problem);
+            check.fileProblems.push_back(where + problem);
         return check;
     }
-    if (sheet.rows.size() == 1)
+    if (sheet.rows.size() == first)
         check.fileProblems.push_back("文件里只有表头，没有商品");
+    check.columns = header.columns;
     check.hasExtraBarcodeColumns = !header.columns.barcodes.empty();
+    check.unusedColumns = UnusedColumns(sheet, found);
 
     GoodsFileKeys keys;
     std::unordered_set<std::string> idsInFile;
@@ -246,7 +313,7 @@ GoodsImportCheck CheckGoodsImport(const sheets::Sheet& sheet, data::Connection& 
         // Only an article of the goods file can hold a barcode the file wants.
         if (!keys.barcodeOwner.empty())
             idsInFile.reserve(sheet.rows.size());
-        for (std::size_t i = 1; !keys.barcodeOwner.empty() && i < sheet.rows.size(); ++i)
+        for (std::size_t i = first; !keys.barcodeOwner.empty() && i < sheet.rows.size(); ++i)
             idsInFile.insert(
                 data::FoldCase(Trimmed(CellOf(sheet.rows[i], header.columns.goodsId))));
     }
@@ -257,8 +324,8 @@ GoodsImportCheck CheckGoodsImport(const sheets::Sheet& sheet, data::Connection& 
         rejectedRows.clear();
         RowChecker checker(header.columns, mode, keys, idsInFile);
         checker.Expect(sheet.rows.size());
-        check.valid.reserve(sheet.rows.size() - 1);
-        for (std::size_t i = 1; i < sheet.rows.size(); ++i) {
+        check.valid.reserve(sheet.rows.size() - first);
+        for (std::size_t i = first; i < sheet.rows.size(); ++i) {
             auto result = checker.Check(sheet.rows[i]);
             if (auto* reason = std::get_if<std::string>(&result)) {
                 check.rejected.push_back({sheet.rows[i].line, std::move(*reason)});
@@ -306,8 +373,13 @@ GoodsImportResult ApplyGoodsImport(const GoodsImportCheck& check, data::Connecti
     data::BulkStatement insertGoods(
         goods,
         "insert into Goods (GoodsID, Code, GdsName, Unit, Price, Price1) values (?,?,?,?,?,?)");
-    data::BulkStatement updateGoods(
-        goods, "update Goods set Code=?, GdsName=?, Unit=?, Price=?, Price1=? where GoodsID=?");
+    // Only the columns of the file are written over: a column it lacks binds
+    // null and keeps the stored value.
+    const bool hasCode = check.columns.code.has_value();
+    const bool hasPrice = check.columns.price.has_value();
+    data::BulkStatement updateGoods(goods,
+                                    "update Goods set Code=coalesce(?, Code), GdsName=?, Unit=?, "
+                                    "Price=coalesce(?, Price), Price1=? where GoodsID=?");
     data::BulkStatement dropBarcodes(goods, "delete from GoodsIDList where GoodsID=?");
     data::BulkStatement insertBarcode(
         goods, "insert into GoodsIDList (GoodsBarID, GoodsID, Type, Optime) values (?,?,0,?)");
@@ -325,7 +397,9 @@ GoodsImportResult ApplyGoodsImport(const GoodsImportCheck& check, data::Connecti
         const bool update = stored != existing.end();
         if (update) {
             // The stored spelling of the id stays, as every ticket line refers to it.
-            updateGoods.Run({g.code, g.name, g.unit, g.price, g.price1, stored->second});
+            updateGoods.Run({hasCode ? data::Value(g.code) : data::Value(), g.name, g.unit,
+                             hasPrice ? data::Value(g.price) : data::Value(), g.price1,
+                             stored->second});
             ++result.updated;
         } else {
             insertGoods.Run({g.goodsId, g.code, g.name, g.unit, g.price, g.price1});

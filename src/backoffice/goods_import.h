@@ -44,14 +44,25 @@ struct GoodsImportCheck {
     std::vector<std::string> fileProblems;  // the file as a whole cannot be taken
     std::vector<RejectedRow> rejected;      // in line order
     std::vector<ImportedGoods> valid;       // in file order
+    // The columns the file has. An update writes only these: a column the
+    // file lacks keeps what the goods file holds (a price list of ids and
+    // prices leaves the barcodes alone).
+    GoodsSheetColumns columns;
     // Without such columns an update keeps the articles' extra barcodes.
     bool hasExtraBarcodeColumns = false;
+    // The file's columns the station has no place for, by their headings
+    // ("第 8 列（没有列名）" for one with data and none).
+    std::vector<std::string> unusedColumns;
 
     bool Clean() const { return fileProblems.empty() && rejected.empty(); }
     // "第 12 行：…" lines, the file's problems first.
     std::vector<std::string> ProblemLines() const;
+    // "未使用的列：规格、会员价", or "" when every column is used.
+    std::string UnusedColumnsLine() const;
 };
 
+// The header is the first of the sheet's first rows that names the required
+// columns; the rows below it are the goods.
 GoodsImportCheck CheckGoodsImport(const sheets::Sheet& sheet, data::Connection& goods,
                                   GoodsImportMode mode);
 

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <stdexcept>
@@ -95,6 +96,22 @@ std::string ToGbk(std::string_view utf8) {
         // A malformed sequence is skipped byte by byte.
         return IsValidUtf8(rest.substr(0, n)) ? n : std::size_t{1};
     });
+}
+
+std::string FirstCharacterGbkLacks(std::string_view utf8) {
+    const std::string gbk = ToGbk(utf8);
+    // Most texts go through whole; only one with a "?" it did not have is searched.
+    if (std::count(gbk.begin(), gbk.end(), '?') == std::count(utf8.begin(), utf8.end(), '?'))
+        return {};
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t n =
+            std::min(utf8.size() - i, Utf8SequenceLength(static_cast<unsigned char>(utf8[i])));
+        const std::string_view character = utf8.substr(i, n);
+        if (character != "?" && ToGbk(character) == "?")
+            return std::string(character);
+        i += n;
+    }
+    return {};
 }
 
 std::string FromGbk(std::string_view gbk) {

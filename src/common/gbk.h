@@ -12,6 +12,10 @@ namespace pos {
 // UTF-8 to GBK. A character GBK cannot hold becomes "?"; invalid UTF-8 bytes too.
 std::string ToGbk(std::string_view utf8);
 
+// The first character of valid UTF-8 text that GBK cannot hold (ToGbk would
+// write it as "?"), or "" when GBK holds it all.
+std::string FirstCharacterGbkLacks(std::string_view utf8);
+
 // GBK to UTF-8. A byte sequence that is not GBK becomes U+FFFD.
 std::string FromGbk(std::string_view gbk);
 

@@ -32,6 +32,14 @@ std::optional<std::size_t> ColumnOfReference(std::string_view reference) {
     return column - 1;
 }
 
+std::optional<std::size_t> RowOfReference(std::string_view reference) {
+    if (!ColumnOfReference(reference))
+        return std::nullopt;
+    const std::size_t digits = reference.find_first_of("0123456789");
+    return digits == std::string_view::npos ? std::nullopt
+                                            : ParseRowNumber(reference.substr(digits));
+}
+
 std::optional<std::size_t> ParseRowNumber(std::string_view text) {
     std::size_t row = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), row);

@@ -5,6 +5,7 @@
 
 #include "common/gbk.h"
 #include "sheets/line_breaks.h"
+#include "sheets/other_workbooks.h"
 #include "sheets/sheet.h"
 #include "sheets/sheet_builder.h"
 
@@ -24,15 +25,11 @@ bool IsBlankText(std::string_view text) {
 }
 
 void RefuseWhatIsNoText(std::string_view bytes) {
+    RefuseWorkbooksOfOtherKinds(bytes);
     if (StartsWith(bytes, "PK\x03\x04") || StartsWith(bytes, "PK\x05\x06")) {
         throw SheetError(
             "这不是 CSV 文件，而是一个压缩包（很可能是 Excel 的 .xlsx 文件）。"
             "如果它是 Excel 文件，请让文件名以 .xlsx 结尾再选它。");
-    }
-    if (StartsWith(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
-        throw SheetError(
-            "这不是 CSV 文件，而是旧版 Excel（.xls）或加了密码的 Excel 文件。"
-            "请在 Excel 里去掉密码，另存为 .xlsx 或“CSV UTF-8”后再选它。");
     }
     if (StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF")) {
         throw SheetError(

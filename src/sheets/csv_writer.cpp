@@ -1,7 +1,12 @@
 #include "sheets/csv_writer.h"
 
+#include <algorithm>
+#include <stdexcept>
+
+#include "common/gbk.h"
 #include "sheets/cell_check.h"
 #include "sheets/file_replacement.h"
+#include "sheets/sheet_builder.h"
 
 namespace pos::sheets {
 namespace {
@@ -29,10 +34,24 @@ void AppendCell(std::string& out, const Cell& cell) {
     out += '"';
 }
 
+[[noreturn]] void RefuseWhatGbkLacks(const std::vector<CellRow>& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (const Cell& cell : rows[i]) {
+            const std::string lacking = FirstCharacterGbkLacks(cell.text);
+            if (!lacking.empty())
+                throw SheetError(LineMessage(
+                    i + 1, "“" + cell.text + "”里有 GBK 编码没有的字符“" + lacking +
+                               "”，不能写成 GBK 的 CSV 文件。请改用 UTF-8 的 CSV 或 .xlsx。"));
+        }
+    }
+    throw std::logic_error("GBK lacks a character no cell holds");
+}
+
 }  // namespace
 
-void WriteCsv(const std::filesystem::path& file, const std::vector<CellRow>& rows) {
-    std::string out = "\xEF\xBB\xBF";
+void WriteCsv(const std::filesystem::path& file, const std::vector<CellRow>& rows,
+              CsvEncoding encoding) {
+    std::string out = encoding == CsvEncoding::Utf8 ? "\xEF\xBB\xBF" : "";
     for (const CellRow& row : rows) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             CheckCell(row[i]);
@@ -41,6 +60,13 @@ void WriteCsv(const std::filesystem::path& file, const std::vector<CellRow>& row
             AppendCell(out, row[i]);
         }
         out += "\r\n";
+    }
+    if (encoding == CsvEncoding::Gbk) {
+        std::string gbk = ToGbk(out);
+        // ToGbk writes "?" for what GBK lacks: more of them than the text had tells.
+        if (std::count(gbk.begin(), gbk.end(), '?') != std::count(out.begin(), out.end(), '?'))
+            RefuseWhatGbkLacks(rows);
+        out = std::move(gbk);
     }
     FileReplacement replacement(file);
     replacement.Write(out);

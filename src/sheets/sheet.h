@@ -14,15 +14,32 @@ namespace pos::sheets {
 struct SheetRow {
     std::size_t line = 0;
     std::vector<std::string> cells;
+    // Columns (0-based) holding a formula whose result the file did not store
+    // (xlsx only): their cells read "", which is not what the sheet shows.
+    std::vector<std::size_t> formulasWithoutResult;
 
     bool operator==(const SheetRow&) const = default;
+};
+
+// Cells merged into one (xlsx): the text is in the first, the others read "".
+// Lines as SheetRow::line, columns 0-based, both ends included.
+struct MergedCells {
+    std::size_t firstLine = 0, lastLine = 0;
+    std::size_t firstColumn = 0, lastColumn = 0;
 };
 
 // Rows in file order, header included. Records whose cells are all empty or
 // blank (spaces and tabs only) are left out.
 struct Sheet {
     std::vector<SheetRow> rows;
+    std::string name;                     // the worksheet read (xlsx); empty for CSV
+    std::vector<std::string> sheetNames;  // every worksheet of the workbook, in its order
+    std::vector<MergedCells> merged;      // xlsx only: CSV does not say
 };
+
+// How a CSV file's text is written: UTF-8 with a BOM (what the station wrote
+// always), or GBK, which many programs on Chinese Windows read a CSV file as.
+enum class CsvEncoding { Utf8, Gbk };
 
 // The file cannot be read (or written) at all. what() is a Chinese message for
 // the shop that names the file's problem and, where there is one, the line

@@ -22,6 +22,7 @@ std::string LineMessage(std::size_t line, const std::string& message) {
 
 void SheetBuilder::StartRow(std::size_t line) {
     cells_.clear();
+    formulas_.clear();
     rowBytes_ = 0;
     line_ = line;
     open_ = true;
@@ -56,16 +57,31 @@ void SheetBuilder::PlaceCell(std::size_t column, std::string text) {
     cells_[column] = std::move(text);
 }
 
+void SheetBuilder::MarkFormulaWithoutResult(std::size_t column) {
+    if (column >= kMaxColumns) {
+        throw SheetError(LineMessage(
+            line_, "这一行超过 " + std::to_string(kMaxColumns) + " 列，不是能读的表格。"));
+    }
+    Count(0, sizeof column);
+    formulas_.push_back(column);
+}
+
+void SheetBuilder::Merge(const MergedCells& cells) {
+    Count(0, sizeof cells);
+    sheet_.merged.push_back(cells);
+}
+
 void SheetBuilder::EndRow(double shareRead) {
     open_ = false;
-    if (std::all_of(cells_.begin(), cells_.end(), IsBlank)) {
+    if (std::all_of(cells_.begin(), cells_.end(), IsBlank) && formulas_.empty()) {
         // A left-out row takes nothing from the limits.
         cellCount_ -= cells_.size();
         textBytes_ -= rowBytes_;
     } else {
-        sheet_.rows.push_back(SheetRow{line_, std::move(cells_)});
+        sheet_.rows.push_back(SheetRow{line_, std::move(cells_), std::move(formulas_)});
     }
     cells_.clear();
+    formulas_.clear();
     if (++records_ % kRecordsPerReport == 0)
         Report(shareRead);
 }

@@ -30,6 +30,10 @@ public:
     // column past the current end leaves "" cells in between.
     void AppendCell(std::string text);
     void PlaceCell(std::size_t column, std::string text);
+    // The cell of the column is a formula the file holds no result for.
+    void MarkFormulaWithoutResult(std::size_t column);
+    // Cells the sheet shows as one.
+    void Merge(const MergedCells& cells);
     // Ends the row; `shareRead` is how much of the input is read by now.
     void EndRow(double shareRead);
 
@@ -46,6 +50,7 @@ private:
     const SheetProgress& progress_;
     Sheet sheet_;
     std::vector<std::string> cells_;
+    std::vector<std::size_t> formulas_;
     std::size_t line_ = 0;
     bool open_ = false;
     std::size_t records_ = 0;

@@ -64,17 +64,19 @@ bool IsXlsxFile(const std::filesystem::path& file) {
     return extension == ".xlsx";
 }
 
-Sheet ReadSheetFile(const std::filesystem::path& file, const SheetProgress& progress) {
+Sheet ReadSheetFile(const std::filesystem::path& file, const SheetProgress& progress,
+                    const std::string& sheetName) {
     const std::string bytes = ReadWholeFile(file);
-    return IsXlsxFile(file) ? ReadXlsx(bytes, progress) : ReadCsv(bytes, progress);
+    return IsXlsxFile(file) ? ReadXlsx(bytes, progress, sheetName) : ReadCsv(bytes, progress);
 }
 
-void WriteSheetFile(const std::filesystem::path& file, const std::vector<NamedSheet>& sheets) {
+void WriteSheetFile(const std::filesystem::path& file, const std::vector<NamedSheet>& sheets,
+                    CsvEncoding encoding) {
     if (IsXlsxFile(file)) {
         WriteXlsx(file, sheets);
         return;
     }
-    WriteCsv(file, sheets.empty() ? std::vector<CellRow>{} : sheets.front().rows);
+    WriteCsv(file, sheets.empty() ? std::vector<CellRow>{} : sheets.front().rows, encoding);
 }
 
 }  // namespace pos::sheets

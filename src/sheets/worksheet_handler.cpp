@@ -3,12 +3,15 @@
 #include <charconv>
 
 #include "sheets/cell_reference.h"
+#include "sheets/number_cell.h"
 #include "sheets/zip_archive.h"
 
 namespace pos::sheets {
 
 void WorksheetHandler::Start(std::string_view name, const char** attributes) {
-    if (name == "sheetData") {
+    if (name == "mergeCell" && !inSheetData_) {
+        Merge(attributes);
+    } else if (name == "sheetData") {
         inSheetData_ = true;
     } else if (!inSheetData_) {
         return;
@@ -20,6 +23,8 @@ void WorksheetHandler::Start(std::string_view name, const char** attributes) {
         return;
     } else if (name == "v") {
         inValue_ = true;
+    } else if (name == "f") {
+        hasFormula_ = true;
     } else if (name == "is") {
         inInline_ = true;
         inline_.Clear();
@@ -66,6 +71,27 @@ void WorksheetHandler::StartRow(const char** attributes) {
     builder_.StartRow(row);
 }
 
+void WorksheetHandler::Merge(const char** attributes) {
+    // Merges only show the sheet as it looks: one that cannot be read is left out.
+    const char* ref = FindAttribute(attributes, "ref");
+    if (ref == nullptr)
+        return;
+    const std::string_view range(ref);
+    const std::size_t colon = range.find(':');
+    if (colon == std::string_view::npos)
+        return;
+    const std::string_view first = range.substr(0, colon);
+    const std::string_view last = range.substr(colon + 1);
+    const auto firstColumn = ColumnOfReference(first);
+    const auto lastColumn = ColumnOfReference(last);
+    const auto firstLine = RowOfReference(first);
+    const auto lastLine = RowOfReference(last);
+    if (!firstColumn || !lastColumn || !firstLine || !lastLine || *lastColumn < *firstColumn ||
+        *lastLine < *firstLine)
+        return;
+    builder_.Merge({*firstLine, *lastLine, *firstColumn, *lastColumn});
+}
+
 void WorksheetHandler::StartCell(const char** attributes) {
     column_ = nextColumn_;
     if (const char* r = FindAttribute(attributes, "r")) {
@@ -80,6 +106,7 @@ void WorksheetHandler::StartCell(const char** attributes) {
     value_.clear();
     inline_.Clear();
     inCell_ = true;
+    hasFormula_ = false;
     inValue_ = false;
     inInline_ = false;
 }
@@ -87,7 +114,10 @@ void WorksheetHandler::StartCell(const char** attributes) {
 void WorksheetHandler::EndCell() {
     inCell_ = false;
     std::string text;
-    if (type_ == "s" && value_.empty()) {
+    if (hasFormula_ && value_.empty() && type_ != "inlineStr") {
+        // Written by a program that leaves the computing to the spreadsheet.
+        builder_.MarkFormulaWithoutResult(column_);
+    } else if (type_ == "s" && value_.empty()) {
         // A cell with a style and no value: empty, whatever its type says.
     } else if (type_ == "s") {
         std::size_t index = 0;
@@ -105,8 +135,10 @@ void WorksheetHandler::EndCell() {
     } else if (type_ == "str") {
         // A formula's text result: escaped as any string is.
         text = DecodeExcelEscapes(std::move(value_));
+    } else if (type_ == "n") {
+        text = NumberCellText(std::move(value_));
     } else {
-        text = std::move(value_);  // numbers, errors, dates: as the file has them
+        text = std::move(value_);  // errors, dates: as the file has them
     }
     value_.clear();
     if (!text.empty())

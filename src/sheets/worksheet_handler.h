@@ -26,6 +26,7 @@ public:
 private:
     void StartRow(const char** attributes);
     void StartCell(const char** attributes);
+    void Merge(const char** attributes);
     void EndCell();
 
     SheetBuilder& builder_;
@@ -35,6 +36,7 @@ private:
     bool inSheetData_ = false;
     std::size_t lastRow_ = 0;
     bool inCell_ = false;
+    bool hasFormula_ = false;
     std::size_t column_ = 0;
     std::size_t nextColumn_ = 0;
     std::string type_;

@@ -53,12 +53,17 @@ public:
             return;
         // r:id; its local name "id" is unlike sheetId's.
         const char* id = FindAttribute(attributes, "id");
-        sheetIds.emplace_back(id == nullptr ? "" : id);
+        const char* shown = FindAttribute(attributes, "name");
+        sheets.push_back({shown == nullptr ? "" : shown, id == nullptr ? "" : id});
     }
     void End(std::string_view) override {}
     void Text(std::string_view) override {}
 
-    std::vector<std::string> sheetIds;
+    struct Listed {
+        std::string name;
+        std::string id;
+    };
+    std::vector<Listed> sheets;
 };
 
 std::optional<std::vector<Relationship>> ReadRelationships(const ZipArchive& archive,
@@ -120,7 +125,7 @@ XlsxParts FindXlsxParts(const ZipArchive& archive) {
     const auto relationships =
         ReadRelationships(archive, folder + "_rels/" + workbook.substr(folder.size()) + ".rels");
     if (!relationships)
-        return {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"};
+        return {{{"Sheet1", "xl/worksheets/sheet1.xml"}}, "xl/sharedStrings.xml"};
 
     if (!archive.EntrySize(workbook))
         ThrowDamagedXlsx("no workbook " + workbook);
@@ -130,14 +135,16 @@ XlsxParts FindXlsxParts(const ZipArchive& archive) {
     XlsxParts parts;
     if (const Relationship* strings = FindByType(*relationships, "/sharedStrings"))
         parts.sharedStrings = ResolvePartName(folder, strings->target);
-    for (const std::string& id : sheets.sheetIds) {
+    for (const WorkbookHandler::Listed& sheet : sheets.sheets) {
         for (const Relationship& r : *relationships) {
-            if (r.id == id && EndsWith(r.type, "/worksheet")) {
-                parts.worksheet = ResolvePartName(folder, r.target);
-                return parts;
+            if (r.id == sheet.id && EndsWith(r.type, "/worksheet")) {
+                parts.worksheets.push_back({sheet.name, ResolvePartName(folder, r.target)});
+                break;
             }
         }
     }
+    if (!parts.worksheets.empty())
+        return parts;
     throw SheetError("这个 .xlsx 文件里没有工作表（可能只有图表），没有可读的内容。");
 }
 

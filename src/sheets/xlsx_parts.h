@@ -1,20 +1,25 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "sheets/zip_archive.h"
 
 namespace pos::sheets {
 
 // Where a workbook keeps what ReadXlsx reads, as zip entry names.
+struct XlsxWorksheet {
+    std::string name;  // as the workbook's tab shows it
+    std::string part;
+};
 struct XlsxParts {
-    std::string worksheet;      // the first worksheet in the workbook's order
-    std::string sharedStrings;  // empty when the workbook has none
+    std::vector<XlsxWorksheet> worksheets;  // in the workbook's order, never empty
+    std::string sharedStrings;              // empty when the workbook has none
 };
 
-// Follows the package's relationships: the office document, its first
-// <sheet> that is a worksheet, its shared strings. Without the workbook's
-// relationships, the usual names xl/worksheets/sheet1.xml and
+// Follows the package's relationships: the office document, its <sheet>s
+// that are worksheets (chart sheets left out), its shared strings. Without the
+// workbook's relationships, the usual names xl/worksheets/sheet1.xml and
 // xl/sharedStrings.xml. Throws SheetError when there is no workbook or no
 // worksheet.
 XlsxParts FindXlsxParts(const ZipArchive& archive);

@@ -1,5 +1,6 @@
 #include "sheets/xlsx_reader.h"
 
+#include "sheets/other_workbooks.h"
 #include "sheets/shared_strings.h"
 #include "sheets/sheet_builder.h"
 #include "sheets/worksheet_handler.h"
@@ -15,33 +16,47 @@ bool StartsWith(std::string_view bytes, std::string_view prefix) {
 }
 
 void RefuseWhatIsNoZip(std::string_view bytes) {
+    RefuseWorkbooksOfOtherKinds(bytes);
     if (StartsWith(bytes, "PK\x03\x04") || StartsWith(bytes, "PK\x05\x06"))
         return;
-    if (StartsWith(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
-        throw SheetError(
-            "这是旧版 Excel（.xls）或加了密码的 Excel 文件，读不了。"
-            "请在 Excel 里去掉密码，另存为 .xlsx 后再选它。");
-    }
     if (bytes.empty())
         throw SheetError("文件是空的，里面没有任何内容。");
     throw SheetError(
         "这不是 .xlsx 文件（Excel 工作簿）。如果它是 CSV 文本，请让文件名以 .csv 结尾再选它。");
 }
 
+const XlsxWorksheet& ChooseWorksheet(const XlsxParts& parts, const std::string& name) {
+    if (name.empty())
+        return parts.worksheets.front();
+    for (const XlsxWorksheet& sheet : parts.worksheets) {
+        if (sheet.name == name)
+            return sheet;
+    }
+    std::string listed;
+    for (const XlsxWorksheet& sheet : parts.worksheets)
+        listed += (listed.empty() ? "“" : "、“") + sheet.name + "”";
+    throw SheetError("这个工作簿里没有名为“" + name + "”的工作表；它有 " + listed + "。");
+}
+
 }  // namespace
 
-Sheet ReadXlsx(std::string_view bytes, const SheetProgress& progress) {
+Sheet ReadXlsx(std::string_view bytes, const SheetProgress& progress,
+               const std::string& sheetName) {
     RefuseWhatIsNoZip(bytes);
     const ZipArchive archive(bytes);
+    // An OpenDocument package whose "mimetype" is not where it belongs.
+    if (archive.EntrySize("content.xml") && !archive.EntrySize("[Content_Types].xml"))
+        RefuseOpenDocument();
     const XlsxParts parts = FindXlsxParts(archive);
-    if (!archive.EntrySize(parts.worksheet))
-        ThrowDamagedXlsx("no worksheet " + parts.worksheet);
+    const XlsxWorksheet& worksheet = ChooseWorksheet(parts, sheetName);
+    if (!archive.EntrySize(worksheet.part))
+        ThrowDamagedXlsx("no worksheet " + worksheet.part);
 
     // Progress runs over the unpacked bytes of the strings and the sheet.
     const double total =
         static_cast<double>(
             (parts.sharedStrings.empty() ? 0 : archive.EntrySize(parts.sharedStrings).value_or(0)) +
-            *archive.EntrySize(parts.worksheet)) +
+            *archive.EntrySize(worksheet.part)) +
         1.0;
     double read = 0;
     double shareRead = 0;
@@ -53,8 +68,8 @@ Sheet ReadXlsx(std::string_view bytes, const SheetProgress& progress) {
 
     SheetBuilder builder(progress);
     WorksheetHandler handler(builder, sharedStrings, shareRead);
-    XmlReader reader(handler, parts.worksheet);
-    archive.Stream(parts.worksheet, [&](std::string_view piece) {
+    XmlReader reader(handler, worksheet.part);
+    archive.Stream(worksheet.part, [&](std::string_view piece) {
         read += static_cast<double>(piece.size());
         shareRead = read / total;
         reader.Feed(piece);
@@ -62,7 +77,10 @@ Sheet ReadXlsx(std::string_view bytes, const SheetProgress& progress) {
     reader.Finish();
     Sheet sheet = builder.Finish();
     if (sheet.rows.empty())
-        throw SheetError("第一个工作表是空的，里面没有任何内容。");
+        throw SheetError("工作表“" + worksheet.name + "”是空的，里面没有任何内容。");
+    sheet.name = worksheet.name;
+    for (const XlsxWorksheet& each : parts.worksheets)
+        sheet.sheetNames.push_back(each.name);
     return sheet;
 }
 

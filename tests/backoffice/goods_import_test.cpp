@@ -10,6 +10,7 @@
 
 #include "backoffice/back_office_rows.h"
 #include "backoffice/goods_export.h"
+#include "backoffice/goods_import_fixture.h"
 #include "common/gbk.h"
 #include "data/bulk_statement.h"
 #include "demo_data.h"
@@ -21,89 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using data::ColumnKind;
-
-const DateTime kToday = DateTime::FromCivil(2026, 12, 13);
-
-// Every row of both goods tables as text: the articles in stored order, the
-// extra barcodes article by article in the order written (the order among
-// articles means nothing); `withDates` adds the barcodes' dates.
-std::vector<std::string> GoodsRows(data::Connection& goods, bool withDates = true) {
-    std::vector<std::string> rows;
-    data::BulkStatement articles(
-        goods, "select GoodsID, Code, GdsName, Unit, Price, Price1 from Goods order by rowid");
-    articles.ForEachRow({},
-                        {ColumnKind::Text, ColumnKind::Text, ColumnKind::Text, ColumnKind::Text,
-                         ColumnKind::Currency, ColumnKind::Currency},
-                        [&](const std::vector<data::Value>& r) {
-                            std::string row = "Goods";
-                            for (const data::Value& v : r)
-                                row += "|" + v.AsText();
-                            rows.push_back(row);
-                        });
-    data::BulkStatement barcodes(
-        goods, "select GoodsBarID, GoodsID, Type, Optime from GoodsIDList order by GoodsID, rowid");
-    barcodes.ForEachRow(
-        {}, {ColumnKind::Text, ColumnKind::Text, ColumnKind::Integer, ColumnKind::DateTime},
-        [&](const std::vector<data::Value>& r) {
-            rows.push_back("GoodsIDList|" + r[0].AsText() + "|" + r[1].AsText() + "|" +
-                           r[2].AsText() + (withDates ? "|" + r[3].AsText() : ""));
-        });
-    return rows;
-}
-
-void WriteBytes(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
-class GoodsImportTest : public ::testing::Test {
-protected:
-    GoodsImportTest() {
-        // Two articles the shop has already, one with an extra barcode.
-        test::ExecSql(Goods(),
-                      "insert into Goods (GoodsID, Code, GdsName, Unit, Price, Price1) values "
-                      "('A001', '6900000000011', '可口可乐', '瓶', 20000, 30000), "
-                      "('A002', '6900000000028', '雪碧', '瓶', 20000, 30000)");
-        test::ExecSql(Goods(),
-                      "insert into GoodsIDList (GoodsBarID, GoodsID, Type, Optime) values "
-                      "('6800000000029', 'A002', 0, '2026-01-05 00:00:00')");
-    }
-    data::Connection& Goods() { return folder.Goods(); }
-
-    // What an import of the file says, and whether it wrote: the reader's
-    // message, or the problem lines of the check; rows are written only when
-    // the check is clean (or `validRowsOnly`).
-    struct Outcome {
-        std::vector<std::string> said;
-        bool written = false;
-        GoodsImportResult result;
-    };
-    Outcome Import(const fs::path& file, GoodsImportMode mode = GoodsImportMode::AddOrUpdate,
-                   bool validRowsOnly = false) {
-        Outcome outcome;
-        sheets::Sheet sheet;
-        try {
-            sheet = sheets::ReadSheetFile(file);
-        } catch (const sheets::SheetError& e) {
-            outcome.said.push_back(e.what());
-            return outcome;
-        }
-        GoodsImportCheck check = CheckGoodsImport(sheet, Goods(), mode);
-        outcome.said = check.ProblemLines();
-        if (check.fileProblems.empty() && !check.valid.empty() &&
-            (check.rejected.empty() || validRowsOnly)) {
-            outcome.result = ApplyGoodsImport(check, Goods(), mode, kToday);
-            outcome.written = !outcome.result.cancelled;
-        }
-        return outcome;
-    }
-    fs::path File(const std::string& name, const std::string& bytes) {
-        fs::path file = folder.Dir() / name;
-        WriteBytes(file, bytes);
-        return file;
-    }
-
-    test::StationFolder folder;
-};
 
 const std::string kHeader = "商品编码,条码,品名规格,单位,进价,售价,条码1\r\n";
 
@@ -220,9 +138,10 @@ TEST_F(GoodsImportTest, WithoutBarcodeColumnsAnUpdateKeepsTheExtraBarcodes) {
     Outcome outcome =
         Import(File("goods.csv", "GoodsID,GdsName,Unit,Price1\r\nA002,雪碧 大瓶,瓶,4.5\r\n"));
     ASSERT_TRUE(outcome.written);
+    // Nor the main barcode and the purchase price: the file has no such columns.
     EXPECT_EQ(GoodsRows(Goods()),
               (std::vector<std::string>{"Goods|A001|6900000000011|可口可乐|瓶|2|3",
-                                        "Goods|A002||雪碧 大瓶|瓶|0|4.5",
+                                        "Goods|A002|6900000000028|雪碧 大瓶|瓶|2|4.5",
                                         "GoodsIDList|6800000000029|A002|0|2026-01-05"}));
     // Nor may another article take a barcode that stays where it is.
     outcome = Import(File("taken.csv",
@@ -306,10 +225,19 @@ TEST(GoodsRoundTrip, ExportThenImportGivesTheSameGoodsFile) {
     test::ExecSql(shop.Goods(),
                   "insert into Goods (GoodsID, Code, GdsName, Unit, Price, Price1) values "
                   "('007', '', '名字,带\"逗号\"和引号', '个', 1, 123456789)");
-    for (const char* name : {"goods.csv", "goods.xlsx"}) {
+    const std::pair<const char*, sheets::CsvEncoding> files[] = {
+        {"goods.csv", sheets::CsvEncoding::Utf8},
+        {"goods-gbk.csv", sheets::CsvEncoding::Gbk},
+        {"goods.xlsx", sheets::CsvEncoding::Utf8}};
+    for (const auto& [name, encoding] : files) {
         SCOPED_TRACE(name);
         const fs::path file = shop.Dir() / name;
-        EXPECT_EQ(ExportGoods(shop.Goods(), file), 3001u);
+        EXPECT_EQ(ExportGoods(shop.Goods(), file, encoding), 3001u);
+        if (encoding == sheets::CsvEncoding::Gbk) {
+            const std::string bytes = test::ReadFileBytes(file);
+            EXPECT_EQ(bytes.rfind(ToGbk("商品编码,"), 0), 0u);  // no BOM
+            EXPECT_FALSE(IsValidUtf8(bytes));
+        }
         test::StationFolder empty;
         sheets::Sheet sheet = sheets::ReadSheetFile(file);
         GoodsImportCheck check = CheckGoodsImport(sheet, empty.Goods(), GoodsImportMode::Replace);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sheets/zip_maker.h"
+
 #include <chrono>
 #include <iostream>
 #include <string>
@@ -112,6 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"binary", std::string("a,b\n1,\0\x01\x02", 9), {"这不是 CSV 文件", "二进制"}},
         RefusalCase{"a zip", std::string("PK\x03\x04\x14\0\0\0", 8), {"这不是 CSV 文件", ".xlsx"}},
         RefusalCase{"old Excel", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", {".xls"}},
+        RefusalCase{"an OpenDocument sheet",
+                    test::MakeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                                   {"content.xml", "<office:document-content/>"}},
+                                  /*storeFirst=*/true),
+                    {"OpenDocument 表格（.ods）", "另存为“Excel 工作簿（.xlsx）”或 CSV"}},
         RefusalCase{"UTF-16 little end",
                     std::string("\xFF\xFE"
                                 "a\0,\0b\0",

@@ -320,3 +320,91 @@ TEST(XlsxProgress, ReportsGrowingSharesEndingAtOneAndStopsWhenToldTo) {
 
 }  // namespace
 }  // namespace pos::sheets
+
+namespace pos::sheets {
+namespace {
+
+// A number cell is its number, however the writer stored it: Java writers
+// store a double's text ("6.90123456789E12", "100.0").
+TEST(XlsxNumbers, AWholeNumberIsItsDigitsHoweverItWasStored) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"6.90123456789E12", "6901234567890"},
+        {"6901234567890", "6901234567890"},
+        {"100.0", "100"},
+        {"-2.0", "-2"},
+        {"1E+3", "1000"},
+        {"12.5", "12.5"},
+        {"1.0E-2", "1.0E-2"},
+        {"1.0E16", "1.0E16"},  // past a spreadsheet's 15 digits: as stored
+    };
+    std::string rows;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        rows += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) +
+                "\" t=\"n\"><v>" + cases[i].first + "</v></c></row>";
+    const Sheet sheet = ReadXlsx(OneSheetWorkbook(rows));
+    ASSERT_EQ(sheet.rows.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(sheet.rows[i].cells, std::vector<std::string>{cases[i].second}) << cases[i].first;
+}
+
+TEST(XlsxFormulas, AFormulaWithoutAStoredResultIsMarked) {
+    const Sheet sheet = ReadXlsx(OneSheetWorkbook(
+        "<row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><f>A1*2</f></c>"
+        "<c r=\"C1\"><f>A1*3</f><v>6</v></c></row><row r=\"2\"><c r=\"D2\"><f>A1</f></c></row>"));
+    EXPECT_EQ(CellsOf(sheet), (Cells{{"2", "", "6"}, {}}));
+    EXPECT_EQ(sheet.rows[0].formulasWithoutResult, std::vector<std::size_t>{1});
+    EXPECT_EQ(sheet.rows[1].formulasWithoutResult, std::vector<std::size_t>{3});
+}
+
+TEST(XlsxSheets, TheSheetNamedIsReadAndTheNamesListed) {
+    ZipEntries entries = {
+        {"_rels/.rels", kPackageRels},
+        {"xl/workbook.xml", Workbook("<sheet name=\"说明\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                     "<sheet name=\"商品\" sheetId=\"2\" r:id=\"rId2\"/>")},
+        {"xl/_rels/workbook.xml.rels",
+         Relationships(Rel("rId1", "worksheet", "worksheets/sheet1.xml") +
+                       Rel("rId2", "worksheet", "worksheets/sheet2.xml"))},
+        {"xl/worksheets/sheet1.xml", Worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")},
+        {"xl/worksheets/sheet2.xml",
+         "<worksheet xmlns=\"" + kMain +
+             "\"><sheetData><row r=\"3\"><c r=\"B3\"><v>2</v></c></row></sheetData>"
+             "<mergeCells><mergeCell ref=\"B3:D3\"/><mergeCell ref=\"bad\"/></mergeCells>"
+             "</worksheet>"}};
+    const std::string bytes = MakeZip(entries);
+    const Sheet first = ReadXlsx(bytes);
+    EXPECT_EQ(first.name, "说明");
+    EXPECT_EQ(first.sheetNames, (std::vector<std::string>{"说明", "商品"}));
+    const Sheet goods = ReadXlsx(bytes, {}, "商品");
+    EXPECT_EQ(goods.name, "商品");
+    EXPECT_EQ(CellsOf(goods), (Cells{{"", "2"}}));
+    ASSERT_EQ(goods.merged.size(), 1u);
+    EXPECT_EQ(goods.merged[0].firstLine, 3u);
+    EXPECT_EQ(goods.merged[0].firstColumn, 1u);
+    EXPECT_EQ(goods.merged[0].lastColumn, 3u);
+    try {
+        ReadXlsx(bytes, {}, "价格");
+        ADD_FAILURE() << "read a sheet that is not there";
+    } catch (const SheetError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "这个工作簿里没有名为“价格”的工作表；它有 “说明”、“商品”。");
+    }
+}
+
+// An OpenDocument sheet renamed to .xlsx, and an old Excel file: advice that works.
+TEST(XlsxOtherWorkbooks, AreNamedWithWhatToDo) {
+    const ZipEntries ods = {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                            {"content.xml", "<office:document-content/>"},
+                            {"META-INF/manifest.xml", "<manifest/>"}};
+    for (const std::string& bytes : {MakeZip(ods, /*storeFirst=*/true), MakeZip(ods)}) {
+        const std::string message = MessageOf(bytes);
+        EXPECT_NE(message.find("OpenDocument 表格（.ods）"), std::string::npos) << message;
+        EXPECT_NE(message.find("另存为“Excel 工作簿（.xlsx）”或 CSV"), std::string::npos);
+        EXPECT_EQ(message.find("已损坏"), std::string::npos) << message;
+    }
+    const std::string xls = MessageOf("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + std::string(500, '\0'));
+    EXPECT_NE(xls.find("旧版 Excel（.xls）"), std::string::npos) << xls;
+    EXPECT_NE(xls.find("另存为“Excel 工作簿（.xlsx）”或 CSV"), std::string::npos) << xls;
+}
+
+}  // namespace
+}  // namespace pos::sheets

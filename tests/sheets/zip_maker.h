@@ -15,8 +15,10 @@ namespace pos::test {
 
 using ZipEntries = std::vector<std::pair<std::string, std::string>>;
 
-// The bytes of a zip holding these entries, deflated, in this order.
-inline std::string MakeZip(const ZipEntries& entries) {
+// The bytes of a zip holding these entries, in this order: deflated, or
+// stored as they are when `storeFirst` (as an OpenDocument package keeps its
+// "mimetype").
+inline std::string MakeZip(const ZipEntries& entries, bool storeFirst = false) {
     TempDir dir;
     const std::string path = (dir / "made.zip").string();
     int error = 0;
@@ -25,12 +27,15 @@ inline std::string MakeZip(const ZipEntries& entries) {
         throw std::runtime_error("zip_open failed");
     for (const auto& [name, content] : entries) {
         zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-        if (source == nullptr ||
-            zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE) < 0) {
+        const zip_int64_t index =
+            source == nullptr ? -1 : zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
+        if (index < 0) {
             zip_source_free(source);
             zip_discard(archive);
             throw std::runtime_error("zip_file_add failed");
         }
+        if (storeFirst && index == 0)
+            zip_set_file_compression(archive, 0, ZIP_CM_STORE, 0);
     }
     if (zip_close(archive) != 0) {
         zip_discard(archive);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "backoffice/back_office_rows.h"
+#include "common/gbk.h"
 #include "support/station_folder_fixture.h"
 
 namespace pos {
@@ -50,13 +51,17 @@ TEST(PosGoods, AWrongCommandLineSaysWhatIsWrongAndTouchesNothing) {
         std::string args;
         const char* says;
     } cases[] = {
-        {"", "no command given"},
-        {"frobnicate a b", "unknown command frobnicate"},
-        {"import " + Quoted(list), "import takes two operands, FILE DIR"},
-        {"export " + dir, "export takes two operands, DIR FILE"},
-        {"export " + dir + " " + Quoted(out) + " extra", "export takes two operands"},
-        {"import " + Quoted(list) + " " + dir + " --everything", "unknown option --everything"},
-        {"export " + dir + " " + Quoted(out) + " --replace", "belong to import"},
+        {"", "没有给出命令"},
+        {"frobnicate a b", "不认识的命令 frobnicate"},
+        {"import " + Quoted(list), "import 需要两个参数：文件 目录"},
+        {"export " + dir, "export 需要两个参数：目录 文件"},
+        {"export " + dir + " " + Quoted(out) + " extra", "export 需要两个参数"},
+        {"import " + Quoted(list) + " " + dir + " --everything", "不认识的选项 --everything"},
+        {"export " + dir + " " + Quoted(out) + " --replace", "只用于 import"},
+        {"export " + dir + " " + Quoted(out) + " --encoding big5",
+         "--encoding 只能是 gbk 或 utf-8"},
+        {"import " + Quoted(list) + " " + dir + " --encoding gbk", "--encoding 只用于 export"},
+        {"import " + Quoted(list) + " " + dir + " --sheet 商品", "--sheet 只用于 .xlsx"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -69,7 +74,8 @@ TEST(PosGoods, AWrongCommandLineSaysWhatIsWrongAndTouchesNothing) {
     EXPECT_EQ(test::CountRows(station.Goods(), "Goods"), 0);
     Outcome help = Goods("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"import", "export", "--replace", "--valid-rows-only", "商品编码"})
+    for (const char* option : {"用法", "import", "export", "--replace", "--valid-rows-only",
+                               "--sheet", "--encoding gbk", "商品编码", "退出码"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
 }
 
@@ -80,15 +86,15 @@ TEST(PosGoods, RejectedRowsAreListedAndNothingIsImportedUnlessAsked) {
     const std::string args = "import " + Quoted(list) + " " + Quoted(station.Dir());
     Outcome refused = Goods(args);
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.output.find(list.string() + ": 第 3 行：售价“1;5”不是金额"),
+    EXPECT_NE(refused.output.find(list.string() + "：第 3 行：售价“1;5”不是金额"),
               std::string::npos)
         << refused.output;
-    EXPECT_NE(refused.output.find("nothing imported"), std::string::npos);
+    EXPECT_NE(refused.output.find("没有导入任何商品"), std::string::npos);
     EXPECT_EQ(test::CountRows(station.Goods(), "Goods"), 0);
 
     Outcome taken = Goods(args + " --valid-rows-only");
     EXPECT_EQ(taken.status, 0) << taken.output;
-    EXPECT_NE(taken.output.find("imported 1 goods: 1 added, 0 updated, 1 rows left out"),
+    EXPECT_NE(taken.output.find("成功导入 1 个商品：新增 1 个，更新 0 个；有问题的 1 行没有导入"),
               std::string::npos)
         << taken.output;
     EXPECT_EQ(test::CountRows(station.Goods(), "Goods"), 1);
@@ -127,13 +133,51 @@ TEST(PosGoods, AnExportedGoodsFileImportsIntoAnotherStation) {
     Outcome exported = Goods("export " + Quoted(shop.Dir()) + " " + Quoted(file));
     ASSERT_EQ(exported.status, 0) << exported.output;
     const int goods = test::CountRows(shop.Goods(), "Goods");
-    EXPECT_NE(exported.output.find("exported " + std::to_string(goods) + " goods"),
+    EXPECT_NE(exported.output.find("已导出 " + std::to_string(goods) + " 个商品"),
               std::string::npos);
     Outcome imported = Goods("import " + Quoted(file) + " " + Quoted(other.Dir()) + " --replace");
     ASSERT_EQ(imported.status, 0) << imported.output;
     EXPECT_EQ(test::CountRows(other.Goods(), "Goods"), goods);
     EXPECT_EQ(test::CountRows(other.Goods(), "GoodsIDList"),
               test::CountRows(shop.Goods(), "GoodsIDList"));
+}
+
+// Columns the station has no place for are named before anything is written.
+TEST(PosGoods, NamesTheUnusedColumnsAndReadsTheSheetAsked) {
+    test::StationFolder station;
+    const fs::path list = station.Dir() / "goods.csv";
+    std::ofstream(list) << "商品编码,商品条码,商品名称,规格,单位,售价,会员价\n"
+                           "B1,6901234567890,奶糖,500g,袋,5,4.5\n";
+    Outcome run = Goods("import " + Quoted(list) + " " + Quoted(station.Dir()));
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::size_t unused = run.output.find("未使用的列：规格、会员价");
+    EXPECT_NE(unused, std::string::npos) << run.output;
+    EXPECT_LT(unused, run.output.find("成功导入 1 个商品")) << run.output;
+    EXPECT_EQ(test::CountRows(station.Goods(), "Goods where Code = '6901234567890'"), 1);
+
+    // An exported workbook's sheet is 商品; another name is refused with the names it has.
+    const fs::path book = station.Dir() / "goods.xlsx";
+    ASSERT_EQ(Goods("export " + Quoted(station.Dir()) + " " + Quoted(book)).status, 0);
+    test::StationFolder other;
+    Outcome wrong = Goods("import " + Quoted(book) + " " + Quoted(other.Dir()) + " --sheet 价格");
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_NE(wrong.output.find("没有名为“价格”的工作表；它有 “商品”"), std::string::npos)
+        << wrong.output;
+    Outcome right = Goods("import " + Quoted(book) + " " + Quoted(other.Dir()) + " --sheet 商品");
+    EXPECT_EQ(right.status, 0) << right.output;
+    EXPECT_EQ(test::CountRows(other.Goods(), "Goods"), 1);
+}
+
+TEST(PosGoods, ExportsCsvInGbkOrUtf8) {
+    test::StationFolder station(/*demo=*/true);
+    const fs::path gbk = station.Dir() / "gbk.csv";
+    const fs::path utf8 = station.Dir() / "utf8.csv";
+    ASSERT_EQ(
+        Goods("export " + Quoted(station.Dir()) + " " + Quoted(gbk) + " --encoding gbk").status, 0);
+    ASSERT_EQ(Goods("export " + Quoted(station.Dir()) + " " + Quoted(utf8)).status, 0);
+    const std::string utf8Bytes = test::ReadFileBytes(utf8);
+    ASSERT_EQ(utf8Bytes.rfind("\xEF\xBB\xBF", 0), 0u);  // as before: UTF-8 with a BOM
+    EXPECT_EQ(test::ReadFileBytes(gbk), ToGbk(utf8Bytes.substr(3)));
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -37,6 +39,13 @@ GoodsImportDialog::GoodsImportDialog(data::Connection& goods, MessageBoxes& boxe
 
     fileLabel = new QLabel(this);
     fileLabel->setObjectName("fileLabel");
+    sheetCombo = new QComboBox(this);
+    sheetCombo->setObjectName("sheetCombo");
+    sheetCombo->setVisible(false);
+    // Both show only for a workbook of several sheets.
+    sheetLabel = new QLabel("工作表(&S)：", this);
+    sheetLabel->setBuddy(sheetCombo);
+    sheetLabel->setVisible(false);
     addOrUpdateRadio = new QRadioButton("添加新商品，更新相同商品编码的商品", this);
     addOrUpdateRadio->setObjectName("addOrUpdateRadio");
     addOrUpdateRadio->setChecked(true);
@@ -45,6 +54,10 @@ GoodsImportDialog::GoodsImportDialog(data::Connection& goods, MessageBoxes& boxe
     summaryLabel = new QLabel(this);
     summaryLabel->setObjectName("summaryLabel");
     summaryLabel->setWordWrap(true);
+    unusedColumnsLabel = new QLabel(this);
+    unusedColumnsLabel->setObjectName("unusedColumnsLabel");
+    unusedColumnsLabel->setWordWrap(true);
+    unusedColumnsLabel->setVisible(false);
     problemsList = new QPlainTextEdit(this);
     problemsList->setObjectName("problemsList");
     problemsList->setReadOnly(true);
@@ -62,13 +75,25 @@ GoodsImportDialog::GoodsImportDialog(data::Connection& goods, MessageBoxes& boxe
     buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fileLabel);
+    auto* sheetRow = new QHBoxLayout;
+    sheetRow->addWidget(sheetLabel);
+    sheetRow->addWidget(sheetCombo, 1);
+    layout->addLayout(sheetRow);
     layout->addWidget(addOrUpdateRadio);
     layout->addWidget(replaceRadio);
     layout->addWidget(summaryLabel);
+    layout->addWidget(unusedColumnsLabel);
     layout->addWidget(problemsList, 1);
     layout->addWidget(validRowsOnlyBox);
     layout->addLayout(buttons);
 
+    connect(sheetCombo, &QComboBox::activated, this, Guarded([this] {
+                const std::string chosen = sheetCombo->currentText().toStdString();
+                if (busy_ || (sheet_ && chosen == sheet_->name))
+                    return;
+                sheetName_ = chosen;
+                ReadFile();
+            }));
     connect(addOrUpdateRadio, &QRadioButton::toggled, this, Guarded([this] { Check(); }));
     connect(validRowsOnlyBox, &QCheckBox::toggled, this, Guarded([this] { UpdateImportButton(); }));
     connect(importButton, &QPushButton::clicked, this, Guarded([this] { Import(); }));
@@ -101,6 +126,7 @@ void GoodsImportDialog::SetBusy(bool busy) {
     busy_ = busy;
     cancelAsked_ = false;
     addOrUpdateRadio->setEnabled(!busy);
+    sheetCombo->setEnabled(!busy);
     replaceRadio->setEnabled(!busy);
     validRowsOnlyBox->setEnabled(!busy);
     if (busy)
@@ -112,8 +138,10 @@ void GoodsImportDialog::SetBusy(bool busy) {
 void GoodsImportDialog::ReadFile() {
     summaryLabel->setText("正在读取文件…");
     SetBusy(true);
+    check_.reset();
     try {
-        sheet_ = sheets::ReadSheetFile(file_, [this](double share) { return Progress(share); });
+        sheet_ = sheets::ReadSheetFile(
+            file_, [this](double share) { return Progress(share); }, sheetName_);
     } catch (const sheets::SheetCancelled&) {
         SetBusy(false);
         reject();
@@ -126,7 +154,21 @@ void GoodsImportDialog::ReadFile() {
     }
     progressBar->setValue(100);
     SetBusy(false);
+    ShowSheets();
     Check();
+}
+
+void GoodsImportDialog::ShowSheets() {
+    const bool several = sheet_->sheetNames.size() > 1;
+    sheetCombo->setVisible(several);
+    sheetLabel->setVisible(several);
+    if (!several)
+        return;
+    QSignalBlocker quiet(sheetCombo);
+    sheetCombo->clear();
+    for (const std::string& name : sheet_->sheetNames)
+        sheetCombo->addItem(Q(name));
+    sheetCombo->setCurrentText(Q(sheet_->name));
 }
 
 void GoodsImportDialog::Check() {
@@ -157,6 +199,10 @@ void GoodsImportDialog::Check() {
             summary += "。";
     }
     summaryLabel->setText(summary);
+    // Shown before anything is written: a column of the shop's own name that
+    // the station did not take may be one it should have.
+    unusedColumnsLabel->setText(Q(check_->UnusedColumnsLine()));
+    unusedColumnsLabel->setVisible(!check_->unusedColumns.empty());
     validRowsOnlyBox->setEnabled(check_->fileProblems.empty() && !check_->rejected.empty());
     UpdateImportButton();
 }

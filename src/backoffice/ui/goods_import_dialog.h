@@ -10,6 +10,7 @@
 #include "sheets/sheet_file.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -38,9 +39,11 @@ public:
     bool Run(const std::filesystem::path& file);
 
     QLabel* fileLabel;
+    QComboBox* sheetCombo;           // the worksheet to read; shown for a workbook of several
     QRadioButton* addOrUpdateRadio;  // 添加或更新 (by goods id)
     QRadioButton* replaceRadio;      // 替换全部商品
     QLabel* summaryLabel;
+    QLabel* unusedColumnsLabel;    // 未使用的列：…, hidden when every column is used
     QPlainTextEdit* problemsList;  // one line per rejected row
     QCheckBox* validRowsOnlyBox;   // 只导入没有问题的行
     QProgressBar* progressBar;
@@ -56,6 +59,7 @@ signals:
 
 private:
     void ReadFile();
+    void ShowSheets();
     void Check();
     void Import();
     void CancelOrClose();
@@ -71,7 +75,9 @@ private:
     std::function<DateTime()> now_;
     std::filesystem::path file_;
     std::optional<sheets::Sheet> sheet_;
+    std::string sheetName_;  // the worksheet to read, empty for the first
     std::optional<GoodsImportCheck> check_;
+    QLabel* sheetLabel;
     bool busy_ = false;
     bool cancelAsked_ = false;
     bool imported_ = false;

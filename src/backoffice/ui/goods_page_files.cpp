@@ -29,11 +29,12 @@ void GoodsPage::ImportGoodsFromFile() {
 }
 
 void GoodsPage::ExportGoodsToFile() {
-    const QString file = ChooseSheetToSave(this, "导出商品", "商品.xlsx");
+    const ChosenSheetFile chosen = ChooseSheetToSaveWithEncoding(this, "导出商品", "商品.xlsx");
+    const QString& file = chosen.file;
     if (file.isEmpty())
         return;
     try {
-        const std::size_t written = ExportGoods(goods_, file.toStdString());
+        const std::size_t written = ExportGoods(goods_, file.toStdString(), chosen.encoding);
         boxes_.Inform("导出商品", "已导出 " + std::to_string(written) + " 个商品到 " +
                                       file.toStdString() + "。");
     } catch (const sheets::SheetError& e) {

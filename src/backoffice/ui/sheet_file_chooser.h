@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "sheets/sheet.h"
+
 class QWidget;
 
 namespace pos {
@@ -15,5 +17,14 @@ QString ChooseSheetToOpen(QWidget* parent, const QString& caption);
 // CSV; the ending follows the chosen kind when none is typed. Empty when the
 // user cancels.
 QString ChooseSheetToSave(QWidget* parent, const QString& caption, const QString& suggestedName);
+
+// As ChooseSheetToSave, with CSV offered in two encodings: GBK, which
+// spreadsheets on Chinese Windows open directly, and UTF-8.
+struct ChosenSheetFile {
+    QString file;  // empty when the user cancels
+    sheets::CsvEncoding encoding = sheets::CsvEncoding::Utf8;
+};
+ChosenSheetFile ChooseSheetToSaveWithEncoding(QWidget* parent, const QString& caption,
+                                              const QString& suggestedName);
 
 }  // namespace pos

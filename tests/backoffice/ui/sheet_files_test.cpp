@@ -6,7 +6,9 @@
 #include <QBarSet>
 #include <QChartView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -26,6 +28,7 @@
 #include "backoffice/ui/goods_page.h"
 #include "backoffice/ui/reports_page.h"
 #include "backoffice/ui/sales_chart_window.h"
+#include "common/gbk.h"
 #include "data/station_settings.h"
 #include "platform/ui/station_application.h"
 #include "sheets/sheet_file.h"
@@ -161,6 +164,59 @@ TEST_F(SheetFilesTest, RejectedRowsAreListedAndNothingIsImportedUnlessChosen) {
     EXPECT_EQ(script.Remaining(), 0u);
     EXPECT_EQ(test::ColumnTexts(folder.Goods(), "select * from Goods", "GoodsID"),
               (std::vector<std::string>{"B1", "B2"}));
+}
+
+// A workbook of several sheets: the import window names the unused columns
+// before anything is written, and reads the sheet picked from its list.
+TEST_F(SheetFilesTest, TheImportWindowNamesUnusedColumnsAndReadsTheSheetPicked) {
+    const fs::path file = folder.Dir() / "book.xlsx";
+    sheets::WriteXlsx(file, {{"说明", {{{"本表由总部下发"}}}},
+                             {"商品",
+                              {{{"商品编码"}, {"商品名称"}, {"规格"}, {"单位"}, {"零售价"}},
+                               {{"B1"}, {"奶糖"}, {"500g"}, {"袋"}, {"5", true}}}}});
+    ShowPage(console->goodsPage);
+    std::string before, after, unused;
+    bool listed = false;
+    ModalScript script;
+    script.Then("sheetFileDialog", TypePath(file))
+        .ThenWhenReady("GoodsImportDialog", Checked, [&](QWidget* w) {
+            auto* d = static_cast<GoodsImportDialog*>(w);
+            before = d->problemsList->toPlainText().toStdString();
+            listed = d->sheetCombo->isVisible() && d->sheetCombo->count() == 2;
+            d->sheetCombo->setFocus();
+            QTest::keyClick(d->sheetCombo, Qt::Key_Down);  // to 商品
+            after = d->summaryLabel->text().toStdString();
+            unused = d->unusedColumnsLabel->text().toStdString();
+            QTest::mouseClick(d->importButton, Qt::LeftButton);
+        });
+    Click(console->goodsPage->importGoodsButton);
+    EXPECT_EQ(script.Remaining(), 0u);
+    EXPECT_TRUE(listed);
+    EXPECT_NE(before.find("工作表“说明”第 1 行（表头）"), std::string::npos) << before;
+    EXPECT_EQ(after, "共 1 行商品，1 行可以导入。");
+    EXPECT_EQ(unused, "未使用的列：规格");
+    EXPECT_EQ(GoodsCount(), 1);
+}
+
+// CSV in GBK, chosen in the file window's list of kinds.
+TEST_F(SheetFilesTest, GoodsAreExportedAsGbkCsvWhenThatKindIsChosen) {
+    test::ExecSql(folder.Goods(),
+                  "insert into Goods (GoodsID, Code, GdsName, Unit, Price, Price1) "
+                  "values ('A1', '6901', '奶糖', '袋', 10000, 20000)");
+    const fs::path file = folder.Dir() / "goods.csv";
+    ShowPage(console->goodsPage);
+    ModalScript script;
+    script.Then("sheetFileDialog", [&](QWidget* w) {
+        auto* kinds = test::Child<QComboBox>(w, "fileTypeCombo");
+        ASSERT_EQ(kinds->count(), 3);
+        EXPECT_EQ(kinds->itemText(2).toStdString(), "CSV（UTF-8） (*.csv)");
+        static_cast<QFileDialog*>(w)->selectNameFilter(kinds->itemText(1));
+        TypePath(file)(w);
+    });
+    Click(console->goodsPage->exportGoodsButton);
+    EXPECT_EQ(script.Remaining(), 0u);
+    EXPECT_EQ(test::ReadFileBytes(file), ToGbk("商品编码,条码,品名规格,单位,进价,售价\r\n"
+                                               "A1,6901,奶糖,袋,1,2\r\n"));
 }
 
 TEST_F(SheetFilesTest, TheSalesExportOfASpanAddsUpToTheReports) {
