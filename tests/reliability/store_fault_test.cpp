@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iostream>
 #include <map>
 #include <random>
 #include <set>
@@ -283,6 +284,8 @@ TEST(StoreFaults, NothingIsLostOrCountedTwiceWhateverDiesAndWhenever) {
     const int copied = static_cast<int>(random() % kTills);
     // Not the copied till: its refused copy would be the next to ask for the code.
     const int replaced = (copied + 1 + static_cast<int>(random() % (kTills - 1))) % kTills;
+    std::cerr << "T" << copied + 1 << " is copied at event " << copyAt << ", T" << replaced + 1
+              << " replaced at event " << replaceAt << "\n";
 
     std::vector<pid_t> sellers(kTills + 1, -1);
     std::vector<pid_t> syncs(kTills + 1, -1);
@@ -498,11 +501,17 @@ TEST(StoreFaults, NothingIsLostOrCountedTwiceWhateverDiesAndWhenever) {
         // The figures: every ticket's amount due, summed on both sides.
         EXPECT_EQ(ServerDue(pg, codes[t]), TillDue(dbs.sales).Format00()) << codes[t];
         // Tickets the store kept aside are a ticket number used twice.
-        EXPECT_EQ(
-            pg.Exec("select count(*)::text from store_ticket_conflicts where till = $1", {codes[t]})
-                .Text(0, 0),
-            "0")
-            << codes[t];
+        const store::PgResult conflicts = pg.Exec(
+            "select c.ticket || ' from ' || c.installation || ' entry ' || c.entry || ' at ' || "
+            "c.at || ': ' || c.head::text || ' held: ' || coalesce((select k.installation || ' "
+            "entry ' || k.entry || ' ' || k.settled_at || ' received ' || k.received_at from "
+            "store_tickets k where k.till = c.till and k.ticket = c.ticket), '-') from "
+            "store_ticket_conflicts c where c.till = $1",
+            {codes[t]});
+        std::string conflictList;
+        for (int i = 0; i < conflicts.Rows(); ++i)
+            conflictList += conflicts.Text(i, 0) + "\n";
+        EXPECT_EQ(conflicts.Rows(), 0) << codes[t] << "\n" << conflictList;
 
         // The goods the server changed, on this till as on the server.
         const std::string serverGoods =
