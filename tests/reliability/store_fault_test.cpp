@@ -503,9 +503,12 @@ TEST(StoreFaults, NothingIsLostOrCountedTwiceWhateverDiesAndWhenever) {
         // Tickets the store kept aside are a ticket number used twice.
         const store::PgResult conflicts = pg.Exec(
             "select c.ticket || ' from ' || c.installation || ' entry ' || c.entry || ' at ' || "
-            "c.at || ': ' || c.head::text || ' held: ' || coalesce((select k.installation || ' "
-            "entry ' || k.entry || ' ' || k.settled_at || ' received ' || k.received_at from "
-            "store_tickets k where k.till = c.till and k.ticket = c.ticket), '-') from "
+            "c.at || ': ' || c.head::text || ' ' || coalesce(c.lines::text, '') || ' held: ' || "
+            "coalesce((select k.installation || ' entry ' || k.entry || ' ' || k.settled_at || ' "
+            "received ' || k.received_at || ' ' || (select string_agg(l.seq || '/' || l.goods_code "
+            "|| '/' || l.amount, ',' order by l.line) from store_lines l where l.till = k.till and "
+            "l.ticket = k.ticket) from store_tickets k where k.till = c.till and k.ticket = "
+            "c.ticket), '-') from "
             "store_ticket_conflicts c where c.till = $1",
             {codes[t]});
         std::string conflictList;

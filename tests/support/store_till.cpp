@@ -72,9 +72,13 @@ std::string SettleGeneratedGoods(data::StationDatabases& databases,
         desk.ResolveGoodsCode(windows);
     }
     PaymentTexts texts{desk.Ticket().TicketTotal.Format00(), "10000", "0"};
-    if (SettleTicket(databases.sales, settings, dir, desk, number, texts, when) !=
-        SettlementResult::Settled)
-        throw std::runtime_error("ticket " + number.Text() + " not settled");
+    std::string why;
+    const SettlementResult result =
+        SettleTicket(databases.sales, settings, dir, desk, number, texts, when, &why);
+    if (result != SettlementResult::Settled) {
+        throw std::runtime_error("ticket " + number.Text() + " not settled (" +
+                                 std::to_string(static_cast<int>(result)) + "): " + why);
+    }
     // The number moved on past the one settled, which may not be the one shown
     // before (the store brought tickets back meanwhile).
     return data::FormatTicketNumber(number.prefix, number.counter - 1);
