@@ -207,14 +207,7 @@ begin
                                        r->'发票标识', r->'条形码', r->'发票代码');
             end if;
             if exists (select 1 from store_tickets k where k.till = p_till and k.ticket = h->>0) then
-                -- The same sale sent again: from the same outbox entry, or with
-                -- the same head and lines (from a copy, after a takeover).
-                if not exists (select 1 from store_tickets k
-                                where k.till = p_till and k.ticket = h->>0
-                                  and k.installation = p_installation and k.entry = v_id
-                                  and k.settled_at is not distinct from h->>4
-                                  and k.due is not distinct from (h->>1)::numeric / 10000)
-                   and (e->>'tbl' <> 'ticket' or not store_ticket_same(p_till, h, e->'lines')) then
+                if e->>'tbl' <> 'ticket' or not store_ticket_same(p_till, h, e->'lines') then
                     insert into store_ticket_conflicts (till, ticket, installation, entry, head, lines)
                     values (p_till, h->>0, p_installation, v_id, h, e->'lines');
                     v_set_aside := v_set_aside + 1;

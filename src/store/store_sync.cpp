@@ -179,11 +179,13 @@ void StoreSync::Round() {
             Connect();
         // Remembered before they go: should the sales file later go back in
         // time, the station numbers on past anything the store may hold.
-        if (const WaitingHigh high = HighestWaiting(databases_.sales); high.entry > 0)
+        // Entries the station adds meanwhile wait for the next round.
+        const WaitingHigh high = HighestWaiting(databases_.sales);
+        if (high.entry > 0)
             RememberStoreProgress(databases_.goods, high.entry, high.ticket);
-        for (;;) {
-            const SalesUpload up =
-                UploadSales(databases_.sales, *pg_, settings_.till, identity_, kSalesBatch);
+        for (bool more = high.entry > 0; more;) {
+            const SalesUpload up = UploadSales(databases_.sales, *pg_, settings_.till, identity_,
+                                               kSalesBatch, high.entry);
             if (up.refused) {
                 // Handed over or taken meanwhile: the greeting says which, and
                 // the store counts the refusal.
@@ -199,8 +201,7 @@ void StoreSync::Round() {
             }
             if (up.sent > 0)
                 RememberStoreProgress(databases_.goods, up.lastEntry, up.ticketHigh);
-            if (up.sent < kSalesBatch)
-                break;
+            more = up.sent == kSalesBatch;
         }
         const bool goodsInStep = SyncGoods();
         status_.state = SyncStatus::State::Online;

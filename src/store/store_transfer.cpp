@@ -13,7 +13,7 @@ namespace {
 // json() keeps the stored row a JSON object inside the array, not a string.
 // With the batch: what stays waiting after it, for the store's list of tills.
 constexpr const char* kSalesBatch = R"sql(
-with batch as (select * from store_outbox order by id limit ?1)
+with batch as (select * from store_outbox where id <= ?2 order by id limit ?1)
 select (select count(*) from batch), (select max(id) from batch),
        (select json_group_array(json_object('id', id, 'tbl', tbl, 'op', op, 'at', at,
                                             'row', json(row), 'lines', json(lines)))
@@ -52,7 +52,7 @@ select g.revision, g.goods_key, g.deleted,
 }  // namespace
 
 SalesUpload UploadSales(data::Connection& sales, PgConnection& pg, const std::string& till,
-                        const TillIdentity& identity, int batch) {
+                        const TillIdentity& identity, int batch, long long upTo) {
     SalesUpload result;
     long long last = 0;
     std::string entries;
@@ -61,7 +61,7 @@ SalesUpload UploadSales(data::Connection& sales, PgConnection& pg, const std::st
         // Read and let go before the server is asked: a read left open keeps
         // its snapshot, and the deletion below would then fail at once as
         // soon as the station had stored something meanwhile.
-        TillStatement read(sales.Handle(), kSalesBatch, {static_cast<long long>(batch)});
+        TillStatement read(sales.Handle(), kSalesBatch, {static_cast<long long>(batch), upTo});
         read.Step();
         result.sent = static_cast<int>(read.Integer(0));
         if (result.sent == 0)

@@ -25,8 +25,10 @@ struct SalesUpload {
 // server transaction, then removes them from the outbox and notes them as
 // confirmed. Entries the server applied before (a crash between its commit
 // and the removal) are known there by number and digest and skipped.
+// Only entries up to `upTo` go: those the goods file already remembers as
+// possibly on the store (the station keeps adding entries meanwhile).
 SalesUpload UploadSales(data::Connection& sales, PgConnection& pg, const std::string& till,
-                        const TillIdentity& identity, int batch);
+                        const TillIdentity& identity, int batch, long long upTo);
 
 struct GoodsUpload {
     int articles = 0;   // sent

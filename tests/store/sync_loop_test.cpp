@@ -156,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      const store::TillIdentity identity = store::EnsureTillIdentity(
                                          dbs.goods, dbs.sales, dbs.sales.FilePath().parent_path(),
                                          "A1");
-                                     return store::UploadSales(dbs.sales, pg, "A1", identity, 100)
+                                     return store::UploadSales(dbs.sales, pg, "A1", identity, 100,
+                                                               store::HighestWaiting(dbs.sales).entry)
                                          .sent;
                                  },
                                  [](const store::Outboxes& o) { return o.salesEntries; }},
