@@ -129,8 +129,8 @@ void StoreSync::DropInheritedEntries() {
 
 void StoreSync::Connect() {
     status_.problem.clear();
-    auto pg = std::make_unique<PgConnection>(settings_.server, "pos-sync " + settings_.till,
-                                           kSyncLimits);
+    auto pg =
+        std::make_unique<PgConnection>(settings_.server, "pos-sync " + settings_.till, kSyncLimits);
     const std::optional<int> version = ServerSchemaVersion(*pg);
     if (version != kServerSchemaVersion)
         Refused(SchemaMismatchText(version));
@@ -351,8 +351,8 @@ void StoreSync::Run(const std::atomic<bool>& stop, std::chrono::milliseconds hea
             failed = true;
             const bool reported = status_.lastError == e.what();
             // Not in step, whatever the cause; refused when the store said no.
-            status_.state = status_.problem.empty() ? SyncStatus::State::Offline
-                                                    : SyncStatus::State::Refused;
+            status_.state =
+                status_.problem.empty() ? SyncStatus::State::Offline : SyncStatus::State::Refused;
             status_.lastError = e.what();
             if (!reported)
                 Note(std::string("同步失败，稍后重试：") + e.what());

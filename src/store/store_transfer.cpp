@@ -69,8 +69,9 @@ SalesUpload UploadSales(data::Connection& sales, PgConnection& pg, const std::st
         last = read.Integer(1);
         entries = read.Text(2);
         waiting.push_back(std::to_string(read.Integer(3)));
-        waiting.push_back(read.IsNull(4) ? std::nullopt
-                                         : std::optional<std::string>(std::to_string(read.Real(4))));
+        waiting.push_back(read.IsNull(4)
+                              ? std::nullopt
+                              : std::optional<std::string>(std::to_string(read.Real(4))));
     }
     const PgResult applied = pg.Exec(
         "select state, last_entry, set_aside, ticket_high from store_apply_sales($1, $2::uuid, "

@@ -161,15 +161,18 @@ std::string StatusPanelText(const std::optional<SyncStatus>& status, double now)
 std::string RefusalAdvice(const std::optional<SyncStatus>& status, const std::string& till) {
     if (!status || status->state != SyncStatus::State::Refused || status->problem.empty())
         return {};
-    std::string advice = status->problem + "。\n\n本机的每一笔销售都保存在本机，等待上传，不会丢失。";
+    std::string advice =
+        status->problem + "。\n\n本机的每一笔销售都保存在本机，等待上传，不会丢失。";
     if (status->problem.find("pos-store init") != std::string::npos ||
         status->problem.find("升级本机程序") != std::string::npos)
         return advice;
-    return advice + "请系统管理员二选一：\n"
-                    "1. 本机是新的一台收银机：在 setup.ini 的 [Store] 中把 Till=" + till +
+    return advice +
+           "请系统管理员二选一：\n"
+           "1. 本机是新的一台收银机：在 setup.ini 的 [Store] 中把 Till=" +
+           till +
            " 改成门店里没有用过的代码，然后重新启动本程序；\n"
-           "2. 本机接替原来的 " + till + "：在门店服务器上运行 pos-store replace-till 服务器 " +
-           till + "。";
+           "2. 本机接替原来的 " +
+           till + "：在门店服务器上运行 pos-store replace-till 服务器 " + till + "。";
 }
 
 }  // namespace pos::store

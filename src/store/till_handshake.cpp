@@ -73,9 +73,9 @@ long long Remembered(data::Connection& goods, const char* name) {
 void SetForward(data::Connection& sales, long long entry, long long counter) {
     data::Transaction transaction(sales);
     if (entry > 0) {
-        TillStatement(sales.Handle(),
-                      "update sqlite_sequence set seq = ?1 where name = 'store_outbox' and seq < ?1",
-                      {entry})
+        TillStatement(
+            sales.Handle(),
+            "update sqlite_sequence set seq = ?1 where name = 'store_outbox' and seq < ?1", {entry})
             .Run();
         TillStatement(sales.Handle(),
                       "insert into sqlite_sequence (name, seq) select 'store_outbox', ?1 where not "
@@ -151,18 +151,18 @@ Healing HealFromStore(data::Connection& sales, PgConnection& pg, const std::stri
     const long long confirmed = ConfirmedEntry(sales);
     if (!takeover && serverLastEntry <= confirmed)
         return healing;
-    const PgResult tickets = pg.Exec(kTicketsToRestore, {till, takeover ? "t" : "f",
-                                                         identity.installation,
-                                                         std::to_string(confirmed)});
+    const PgResult tickets =
+        pg.Exec(kTicketsToRestore,
+                {till, takeover ? "t" : "f", identity.installation, std::to_string(confirmed)});
     const PgResult deleted =
         pg.Exec(kDeletedSince, {identity.installation, std::to_string(confirmed)});
     data::Transaction transaction(sales);
     for (int row = 0; row < deleted.Rows(); ++row) {
         const std::string number = deleted.Text(row, 0);
-        TillStatement head(sales.Handle(), kDeleteHead,
-                           {number,
-                            deleted.IsNull(row, 1) ? TillValue{} : TillValue{deleted.Text(row, 1)},
-                            deleted.IsNull(row, 2) ? TillValue{} : TillValue{deleted.Integer(row, 2)}});
+        TillStatement head(
+            sales.Handle(), kDeleteHead,
+            {number, deleted.IsNull(row, 1) ? TillValue{} : TillValue{deleted.Text(row, 1)},
+             deleted.IsNull(row, 2) ? TillValue{} : TillValue{deleted.Integer(row, 2)}});
         head.Run();
         if (sqlite3_changes(sales.Handle()) > 0) {
             TillStatement(sales.Handle(), kDeleteLines, {number}).Run();

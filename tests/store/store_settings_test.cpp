@@ -96,10 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
             "门店同步：离线，待传销售 12 条，滞后 5 分钟；连接门店服务器失败: timeout expired"},
         PanelCase{"Connecting", true, SyncStatus::State::Starting, 1, 0, -1, "",
                   "门店同步：正在连接"},
-        PanelCase{"Refused", true, SyncStatus::State::Refused, 1, 4, 30,
-                  "收银台代码 T1 已被另一台收银机使用，门店服务器拒绝了本机；销售照常记在本机，待管理员处理",
-                  "门店同步：收银台代码 T1 已被另一台收银机使用，门店服务器拒绝了本机；销售照常记在本机，"
-                  "待管理员处理，待传销售 4 条，滞后 30 秒"}),
+        PanelCase{
+            "Refused", true, SyncStatus::State::Refused, 1, 4, 30,
+            "收银台代码 T1 "
+            "已被另一台收银机使用，门店服务器拒绝了本机；销售照常记在本机，待管理员处理",
+            "门店同步：收银台代码 T1 已被另一台收银机使用，门店服务器拒绝了本机；销售照常记在本机，"
+            "待管理员处理，待传销售 4 条，滞后 30 秒"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SyncStatusFile, WhatIsWrittenIsReadBackAndAnErrorStaysOnOneLine) {

@@ -146,21 +146,21 @@ TEST_P(UploadWhileTheStationWrites, SucceedsAndLeavesTheNewEntryWaiting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outboxes, UploadWhileTheStationWrites,
-    ::testing::Values(UploadCase{"Sales", "store_tickets",
-                                 [](StoreTill& till) {
-                                     static int minute = 0;
-                                     till.Settle(2, At(++minute));
-                                 },
-                                 [](data::StationDatabases& dbs, store::PgConnection& pg) {
-                                     // The installation the till's sync greeted the store as.
-                                     const store::TillIdentity identity = store::EnsureTillIdentity(
-                                         dbs.goods, dbs.sales, dbs.sales.FilePath().parent_path(),
-                                         "A1");
-                                     return store::UploadSales(dbs.sales, pg, "A1", identity, 100,
-                                                               store::HighestWaiting(dbs.sales).entry)
-                                         .sent;
-                                 },
-                                 [](const store::Outboxes& o) { return o.salesEntries; }},
+    ::testing::Values(UploadCase{
+                          "Sales", "store_tickets",
+                          [](StoreTill& till) {
+                              static int minute = 0;
+                              till.Settle(2, At(++minute));
+                          },
+                          [](data::StationDatabases& dbs, store::PgConnection& pg) {
+                              // The installation the till's sync greeted the store as.
+                              const store::TillIdentity identity = store::EnsureTillIdentity(
+                                  dbs.goods, dbs.sales, dbs.sales.FilePath().parent_path(), "A1");
+                              return store::UploadSales(dbs.sales, pg, "A1", identity, 100,
+                                                        store::HighestWaiting(dbs.sales).entry)
+                                  .sent;
+                          },
+                          [](const store::Outboxes& o) { return o.salesEntries; }},
                       UploadCase{"Goods", "store_goods",
                                  [](StoreTill& till) {
                                      static int n = 0;

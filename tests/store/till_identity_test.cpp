@@ -20,8 +20,8 @@
 #include "data/ini_file.h"
 #include "data/query.h"
 #include "data/station_databases.h"
-#include "data/ticket_deletion.h"
 #include "data/station_settings.h"
+#include "data/ticket_deletion.h"
 #include "data/ticket_number.h"
 #include "demo_data.h"
 #include "station_folder.h"
@@ -348,8 +348,8 @@ TEST_F(TillIdentityTest, ATillSellsOnAndSaysSoWhenTheServersSchemaIsNotItsOwn) {
         {"update store_schema set version = 99", "门店服务器的版本比本机新，请升级本机程序", 99},
     };
     for (const Case& c : cases) {
-        const std::string server = CreateStoreServer(std::string("schema") +
-                                                     std::to_string(&c - cases));
+        const std::string server =
+            CreateStoreServer(std::string("schema") + std::to_string(&c - cases));
         store::PgConnection(server).Script(c.sql);
         auto fresh = Till::Fresh(dirs_.Path() / ("s" + std::to_string(&c - cases)), server, "T1");
         fresh->Settle(1, Day(5));
@@ -385,9 +385,9 @@ TEST_F(TillIdentityTest, AServerOfTheFirstVersionIsUpgradedWithItsTicketsAndItsT
     till->Settle(2, Day(6));
     ASSERT_TRUE(till->Sync());
     EXPECT_EQ(pg.Exec("select count(*) from store_tickets where till = 'T1'").Text(0, 0), "2");
-    EXPECT_EQ(pg.Exec("select due::text from store_tickets where ticket = 'X0000000000001'")
-                  .Text(0, 0),
-              "12.5000");
+    EXPECT_EQ(
+        pg.Exec("select due::text from store_tickets where ticket = 'X0000000000001'").Text(0, 0),
+        "12.5000");
 
     // A till of the first version connects and makes its schema again, marked
     // version 1: the new till says what to do, and init takes it back up.
@@ -411,9 +411,9 @@ TEST_F(TillIdentityTest, AGoodsEditThatOverwritesAnotherTillsUnseenChangeAlwaysK
     ASSERT_TRUE(one->Sync());
     ASSERT_TRUE(two->Sync());
     auto rename = [](Till& till, const char* name) {
-        data::ExecuteScript(till.Databases().goods.Handle(),
-                            std::string("update Goods set GdsName = '") + name +
-                                "' where GoodsID = 'S1'");
+        data::ExecuteScript(
+            till.Databases().goods.Handle(),
+            std::string("update Goods set GdsName = '") + name + "' where GoodsID = 'S1'");
     };
     rename(*two, "乙改的茶");
     ASSERT_TRUE(two->Sync());

@@ -12,8 +12,8 @@
 #include "store/pg_connection.h"
 #include "store/server_schema.h"
 #include "store/store_transfer.h"
-#include "support/throwaway_postgres.h"
 #include "store/till_store_tables.h"
+#include "support/throwaway_postgres.h"
 
 namespace pos::test {
 namespace {

@@ -125,8 +125,8 @@ void Station::JoinStore(const IniFile& ini) {
         store::ContinueNumberingFromMemory(databases_.goods, databases_.sales);
         inStore_ = true;
     } catch (const data::DatabaseError& e) {
-        env_.boxes->Error("错误", MessageWithReason("本机这次不与门店同步，销售照常记在本机。",
-                                                    e.what()));
+        env_.boxes->Error("错误",
+                          MessageWithReason("本机这次不与门店同步，销售照常记在本机。", e.what()));
     }
 }
 

@@ -151,7 +151,7 @@ TEST_F(StoreStation, ATillWhoseCodeIsAnothersIsToldAtTheLoginAndKeepsEverySale) 
         << Form().statusNotePanel->text().toStdString();
     store::PgConnection pg(server);
     EXPECT_EQ(pg.Exec("select count(*) from store_tickets").Text(0, 0), "1");  // the holder's
-    QTest::qWait(1500);  // the watch has looked again since
+    QTest::qWait(1500);                // the watch has looked again since
     EXPECT_EQ(BoxTexts().size(), 1u);  // once
 }
 
