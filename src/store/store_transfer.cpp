@@ -121,9 +121,7 @@ GoodsUpload UploadGoods(data::Connection& goods, PgConnection& pg, const std::st
 }
 
 long long AppliedGoodsRevision(data::Connection& goods) {
-    TillStatement read(goods.Handle(),
-                       "select value from store_state where name = 'goods_revision'");
-    return read.Step() ? read.Integer(0) : 0;
+    return ReadTillStateNumber(goods, "goods_revision");
 }
 
 int DownloadGoods(data::Connection& goods, PgConnection& pg, int batch) {
@@ -163,11 +161,7 @@ int DownloadGoods(data::Connection& goods, PgConnection& pg, int batch) {
     }
     if (applied == 0)
         return 0;
-    TillStatement(db,
-                  "insert into store_state (name, value) values ('goods_revision', ?1) "
-                  "on conflict (name) do update set value = excluded.value",
-                  {changed.Integer(applied - 1, 0)})
-        .Run();
+    WriteTillState(goods, "goods_revision", changed.Integer(applied - 1, 0));
     transaction.Commit();
     return applied;
 }

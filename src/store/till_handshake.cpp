@@ -55,20 +55,6 @@ constexpr const char* kKnownHere =
     "select exists (select 1 from maintick where 发票编号 = ?1) or exists (select 1 from "
     "store_outbox where tbl = 'maintick' and op = 'delete' and row ->> '$.发票编号' = ?1)";
 
-void Remember(data::Connection& goods, const char* name, long long value) {
-    TillStatement(goods.Handle(),
-                  "insert into store_state (name, value) values (?1, ?2) on conflict (name) "
-                  "do update set value = max(coalesce(value, 0), excluded.value)",
-                  {std::string(name), value})
-        .Run();
-}
-
-long long Remembered(data::Connection& goods, const char* name) {
-    TillStatement read(goods.Handle(), "select value from store_state where name = ?1",
-                       {std::string(name)});
-    return read.Step() ? read.Integer(0) : 0;
-}
-
 // The outbox's numbering and the ticket counter set forward, never back.
 void SetForward(data::Connection& sales, long long entry, long long counter) {
     data::Transaction transaction(sales);
@@ -124,8 +110,8 @@ Greeting Greet(PgConnection& pg, const std::string& till, const TillIdentity& id
 
 void RememberStoreProgress(data::Connection& goods, long long entry, const std::string& ticket) {
     data::Transaction transaction(goods);
-    Remember(goods, "entry_high", entry);
-    Remember(goods, "ticket_high", TicketCounterOf(ticket));
+    RaiseTillState(goods, "entry_high", entry);
+    RaiseTillState(goods, "ticket_high", TicketCounterOf(ticket));
     transaction.Commit();
 }
 
@@ -136,7 +122,8 @@ void ContinueNumbering(data::Connection& goods, data::Connection& sales, long lo
 }
 
 void ContinueNumberingFromMemory(data::Connection& goods, data::Connection& sales) {
-    SetForward(sales, Remembered(goods, "entry_high"), Remembered(goods, "ticket_high"));
+    SetForward(sales, ReadTillStateNumber(goods, "entry_high"),
+               ReadTillStateNumber(goods, "ticket_high"));
 }
 
 long long ConfirmedEntry(data::Connection& sales) {

@@ -10,6 +10,7 @@
 #include "data/connection.h"
 #include "data/transaction.h"
 #include "store/till_rows.h"
+#include "store/till_store_tables.h"
 
 namespace pos::store {
 namespace {
@@ -40,20 +41,6 @@ std::string MachineId() {
     return std::string("host:") + host;
 }
 
-std::string StateValue(data::Connection& goods, const char* name) {
-    TillStatement read(goods.Handle(), "select value from store_state where name = ?1",
-                       {std::string(name)});
-    return read.Step() ? read.Text(0) : std::string();
-}
-
-void SetState(data::Connection& goods, const char* name, const TillValue& value) {
-    TillStatement(goods.Handle(),
-                  "insert into store_state (name, value) values (?1, ?2) "
-                  "on conflict (name) do update set value = excluded.value",
-                  {std::string(name), value})
-        .Run();
-}
-
 long long LastOutboxEntry(data::Connection& sales) {
     TillStatement read(sales.Handle(),
                        "select max(coalesce((select seq from sqlite_sequence where name = "
@@ -77,29 +64,28 @@ TillIdentity EnsureTillIdentity(data::Connection& goods, data::Connection& sales
     const std::string fingerprint = FolderFingerprint(folder);
     data::Transaction transaction(goods);
     TillIdentity identity;
-    identity.installation = StateValue(goods, "installation");
-    const std::string boundTo = StateValue(goods, "fingerprint");
+    identity.installation = ReadTillState(goods, "installation");
+    const std::string boundTo = ReadTillState(goods, "fingerprint");
     if (!identity.installation.empty() && boundTo == fingerprint) {
-        identity.inheritedCode = StateValue(goods, "inherited_code");
-        const std::string through = StateValue(goods, "inherited_through");
-        identity.inheritedThrough = through.empty() ? 0 : std::stoll(through);
-        if (StateValue(goods, "till_code") != code)
-            SetState(goods, "till_code", code);
+        identity.inheritedCode = ReadTillState(goods, "inherited_code");
+        identity.inheritedThrough = ReadTillStateNumber(goods, "inherited_through");
+        if (ReadTillState(goods, "till_code") != code)
+            WriteTillState(goods, "till_code", code);
         transaction.Commit();
         return identity;
     }
     if (!identity.installation.empty()) {
         // A copy of another installation's folder: what waits in its outbox
         // is the original's.
-        identity.inheritedCode = StateValue(goods, "till_code");
+        identity.inheritedCode = ReadTillState(goods, "till_code");
         identity.inheritedThrough = LastOutboxEntry(sales);
     }
     identity.installation = NewUuid();
-    SetState(goods, "installation", identity.installation);
-    SetState(goods, "fingerprint", fingerprint);
-    SetState(goods, "till_code", code);
-    SetState(goods, "inherited_code", identity.inheritedCode);
-    SetState(goods, "inherited_through", identity.inheritedThrough);
+    WriteTillState(goods, "installation", identity.installation);
+    WriteTillState(goods, "fingerprint", fingerprint);
+    WriteTillState(goods, "till_code", code);
+    WriteTillState(goods, "inherited_code", identity.inheritedCode);
+    WriteTillState(goods, "inherited_through", identity.inheritedThrough);
     // What the original learned of the server is not this one's.
     TillStatement(goods.Handle(),
                   "delete from store_state where name in ('entry_high', 'ticket_high')")
@@ -110,8 +96,8 @@ TillIdentity EnsureTillIdentity(data::Connection& goods, data::Connection& sales
 
 void ForgetInheritance(data::Connection& goods) {
     data::Transaction transaction(goods);
-    SetState(goods, "inherited_code", std::string());
-    SetState(goods, "inherited_through", 0LL);
+    WriteTillState(goods, "inherited_code", std::string());
+    WriteTillState(goods, "inherited_through", 0LL);
     transaction.Commit();
 }
 

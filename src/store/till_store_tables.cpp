@@ -7,6 +7,7 @@
 #include "data/connection.h"
 #include "data/schema.h"
 #include "data/transaction.h"
+#include "store/till_rows.h"
 
 namespace pos::store {
 namespace {
@@ -141,6 +142,40 @@ void RecordSettledTicket(data::Connection& sales, const std::string& ticket) {
     const int rc = sqlite3_step(record.stmt.get());
     sqlite3_reset(record.stmt.get());
     data::CheckSqlite(sales.Handle(), rc, insert);
+}
+
+std::string ReadTillState(data::Connection& goods, const std::string& name) {
+    TillStatement read(goods.Handle(), "select value from store_state where name = ?1", {name});
+    return read.Step() ? read.Text(0) : std::string();
+}
+
+long long ReadTillStateNumber(data::Connection& goods, const std::string& name) {
+    TillStatement read(goods.Handle(), "select value from store_state where name = ?1", {name});
+    return read.Step() ? read.Integer(0) : 0;
+}
+
+namespace {
+void Upsert(data::Connection& goods, const std::string& name, const TillValue& value,
+            const char* update) {
+    TillStatement(goods.Handle(),
+                  std::string("insert into store_state (name, value) values (?1, ?2) "
+                              "on conflict (name) do update set value = ") +
+                      update,
+                  {name, value})
+        .Run();
+}
+}  // namespace
+
+void WriteTillState(data::Connection& goods, const std::string& name, const std::string& value) {
+    Upsert(goods, name, value, "excluded.value");
+}
+
+void WriteTillState(data::Connection& goods, const std::string& name, long long value) {
+    Upsert(goods, name, value, "excluded.value");
+}
+
+void RaiseTillState(data::Connection& goods, const std::string& name, long long value) {
+    Upsert(goods, name, value, "max(coalesce(value, 0), excluded.value)");
 }
 
 void NoteConfirmedEntry(data::Connection& sales, long long entry) {

@@ -29,6 +29,15 @@ void RecordSettledTicket(data::Connection& sales, const std::string& ticket);
 // a table drops its triggers).
 void RecordGoodsChangesForStore(data::Connection& goods);
 
+// The till's store memory in the goods file (store_state), by name: read as
+// text ("" when absent) or integer (0), written as given or raised (never
+// lowered).
+std::string ReadTillState(data::Connection& goods, const std::string& name);
+long long ReadTillStateNumber(data::Connection& goods, const std::string& name);
+void WriteTillState(data::Connection& goods, const std::string& name, const std::string& value);
+void WriteTillState(data::Connection& goods, const std::string& name, long long value);
+void RaiseTillState(data::Connection& goods, const std::string& name, long long value);
+
 // Notes, in the open transaction of the sales file, that the store has
 // applied this installation's entries up to `entry` (never lowers it).
 void NoteConfirmedEntry(data::Connection& sales, long long entry);
