@@ -1,7 +1,9 @@
 #include "data/ticket_number.h"
 
 #include "common/number_text.h"
+#include "data/connection.h"
 #include "data/query.h"
+#include "data/sqlite_handle.h"
 
 namespace pos::data {
 
@@ -40,10 +42,24 @@ bool SaveTicketCounter(Connection& sales, const TicketNumber& number) {
 }
 
 bool CatchUpTicketNumber(Connection& sales, TicketNumber& number) {
-    const std::optional<TicketNumber> next = LoadNextTicketNumber(sales);
-    if (!next || next->prefix != number.prefix || next->counter <= number.counter)
+    // On every settlement: one prepared read of the first counter row.
+    static const std::string kCounter =
+        "select 发票号, 发票号数 from Ticknum order by rowid limit 1";
+    sqlite3_stmt* read = sales.PreparedNative(kCounter).stmt.get();
+    sqlite3_reset(read);
+    const int rc = sqlite3_step(read);
+    if (rc != SQLITE_ROW) {
+        sqlite3_reset(read);
+        CheckSqlite(sales.Handle(), rc == SQLITE_DONE ? SQLITE_OK : rc, kCounter);
         return false;
-    number = *next;
+    }
+    const auto* prefix = reinterpret_cast<const char*>(sqlite3_column_text(read, 0));
+    const bool samePrefix = number.prefix == (prefix != nullptr ? prefix : "");
+    const std::int64_t next = sqlite3_column_int64(read, 1) + 1;
+    sqlite3_reset(read);
+    if (!samePrefix || next <= number.counter)
+        return false;
+    number.counter = next;
     return true;
 }
 
