@@ -10,7 +10,7 @@ namespace {
 
 // Step n takes the schema from version n to n + 1.
 const char* Step(int to) {
-    const char* const steps[] = {kServerMigration1, kServerMigration2};
+    const char* const steps[] = {kServerMigration1, kServerMigration2, kServerMigration3};
     static_assert(sizeof steps / sizeof steps[0] == kServerSchemaVersion);
     return steps[to - 1];
 }
@@ -43,6 +43,8 @@ Migration MigrateServer(PgConnection& pg) {
             pg.Exec("insert into store_schema (version) values ($1::integer)",
                     {std::to_string(version)});
         }
+        if (done.from < kServerSchemaVersion)
+            pg.Script(kServerFunctions);
         done.to = kServerSchemaVersion;
     });
     return done;

@@ -250,6 +250,51 @@ TEST_F(TillIdentityTest, AnEntrySentAgainAfterTheServersCommitCountsOnce) {
     EXPECT_EQ(till->Status().restored, 0);
 }
 
+// A span deletion writes every line's entry before the heads'. pos-sync may
+// send only the first of them (its batch is full) and be stopped; the copy
+// put back then has the tickets whole, and so must the store.
+TEST_F(TillIdentityTest, ADeletionSentInPartAndUndoneByARestoreLeavesNoTicketShort) {
+    auto till = Till::Fresh(dirs_.Path() / "t1", server_, "T1");
+    for (int i = 0; i < 3; ++i)
+        till->Settle(3, Day(3, i));
+    ASSERT_TRUE(till->Sync());
+    data::BackUpDatabase(till->Databases().sales, till->Dir() / data::kSalesCopyFileName);
+    data::DeleteSettledTickets(till->Databases().sales,
+                               "select * from maintick where 日期>=:x and 日期<=:y",
+                               "delete from maintick where 日期>=:x and 日期<=:y",
+                               {{"x", Day(3)}, {"y", Day(3, 60)}});
+    {
+        data::Connection& sales = till->Databases().sales;
+        const store::WaitingHigh high = store::HighestWaiting(sales);
+        ASSERT_EQ(store::ReadOutboxes(till->Databases().goods, sales).salesEntries, 12);
+        store::RememberStoreProgress(till->Databases().goods, high.entry, high.ticket);
+        store::PgConnection pg(server_);
+        const store::TillIdentity identity =
+            store::EnsureTillIdentity(till->Databases().goods, sales, till->Dir(), "T1");
+        // Lines of the first two tickets and one of the third: no head yet.
+        EXPECT_EQ(store::UploadSales(sales, pg, "T1", identity, 7, high.entry).sent, 7);
+    }
+    till->Close();
+    ReplaceByCopy(till->Dir(), till->Dir() / data::kSalesCopyFileName);
+    till->Open();
+    ASSERT_TRUE(till->Sync());
+
+    EXPECT_EQ(till->Tickets().size(), 3u);
+    EXPECT_EQ(ServerTickets("T1"), till->Tickets());
+    EXPECT_EQ(Scalar("select count(*) from store_lines where till = 'T1'"), "9");
+    store::PgConnection pg(server_);
+    EXPECT_EQ(till->Daily(3).SalesText(), StoreDailyReport(pg, Day(3)).SalesText());
+
+    // Deleted again, whole this time: gone from the store with every line.
+    data::DeleteSettledTickets(till->Databases().sales,
+                               "select * from maintick where 日期>=:x and 日期<=:y",
+                               "delete from maintick where 日期>=:x and 日期<=:y",
+                               {{"x", Day(3)}, {"y", Day(3, 60)}});
+    ASSERT_TRUE(till->Sync());
+    EXPECT_EQ(Scalar("select count(*) from store_tickets where till = 'T1'"), "0");
+    EXPECT_EQ(Scalar("select count(*) from store_lines where till = 'T1'"), "0");
+}
+
 TEST_F(TillIdentityTest, ACopiedFolderIsRefusedThenSendsOnlyItsOwnSalesUnderAFreeCode) {
     auto original = Till::Fresh(dirs_.Path() / "t1", server_, "T1");
     for (int i = 0; i < 3; ++i)
