@@ -1,6 +1,8 @@
 #include "store/till_handshake.h"
 
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "data/connection.h"
 #include "data/transaction.h"
@@ -50,10 +52,20 @@ constexpr const char* kRestoreLines =
     "select value ->> 0, value ->> 1, value ->> 2, value ->> 3, value ->> 4, value ->> 5, "
     "value ->> 6, value ->> 7, value ->> 8 from json_each(?1)";
 
-// Present, or deleted here with the deletion not yet on the server.
-constexpr const char* kKnownHere =
-    "select exists (select 1 from maintick where 发票编号 = ?1) or exists (select 1 from "
-    "store_outbox where tbl = 'maintick' and op = 'delete' and row ->> '$.发票编号' = ?1)";
+constexpr const char* kPresentHere = "select exists (select 1 from maintick where 发票编号 = ?1)";
+
+// Deleted here with the deletion not yet on the server: read once, not per
+// ticket, since the outbox of a till long cut off is large and the station
+// waits for this transaction to sell.
+std::set<std::string> DeletionsWaiting(data::Connection& sales) {
+    TillStatement read(sales.Handle(),
+                       "select row ->> '$.发票编号' from store_outbox where tbl = 'maintick' and "
+                       "op = 'delete'");
+    std::set<std::string> numbers;
+    while (read.Step())
+        numbers.insert(read.Text(0));
+    return numbers;
+}
 
 // The outbox's numbering and the ticket counter set forward, never back.
 void SetForward(data::Connection& sales, long long entry, long long counter) {
@@ -156,10 +168,13 @@ Healing HealFromStore(data::Connection& sales, PgConnection& pg, const std::stri
             ++healing.removed;
         }
     }
+    const std::set<std::string> deletedHere = DeletionsWaiting(sales);
     for (int row = 0; row < tickets.Rows(); ++row) {
-        TillStatement known(sales.Handle(), kKnownHere, {tickets.Text(row, 0)});
-        known.Step();
-        if (known.Integer(0) != 0)
+        if (deletedHere.count(tickets.Text(row, 0)) > 0)
+            continue;
+        TillStatement present(sales.Handle(), kPresentHere, {tickets.Text(row, 0)});
+        present.Step();
+        if (present.Integer(0) != 0)
             continue;
         TillStatement(sales.Handle(), kRestoreHead, {tickets.Text(row, 1)}).Run();
         TillStatement(sales.Handle(), kRestoreLines, {tickets.Text(row, 2)}).Run();
