@@ -4,7 +4,7 @@
 POS_PACKAGES=(
     cmake ninja-build g++ pkg-config
     libsqlite3-dev qt6-base-dev qt6-charts-dev libqt6opengl6-dev
-    libcsv-dev libzip-dev libexpat1-dev libxlsxwriter-dev
+    libcsv-dev libzip-dev libexpat1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     postgresql libpq-dev
     fonts-wqy-zenhei

@@ -9,10 +9,11 @@ namespace pos::sheets {
 
 // One worksheet per NamedSheet, names made valid for Excel (at most 31
 // characters, none of []:*?/\, unique). Text cells as strings, numbers as
-// numeric cells holding the double of their text. Excel and ReadXlsx give that
-// double back, but its text may differ: "0.10" comes back "0.1", and some
-// amounts with a 16th digit ("0.07" as "0.07000000000000001"). Read numbers
-// back as doubles and round them (Money::FromDouble gives the amount written).
+// numeric cells holding the double of their text, in its shortest form. Excel
+// and ReadXlsx give that double back, but its text may differ: "0.10" comes
+// back "0.1". Read numbers back as doubles and round them (Money::FromDouble
+// gives the amount written). Texts are inline strings: the file is written
+// as it is made, with no table of every text to build first.
 // Replaces the file whole or not at all, as WriteCsv does; a cell over Excel's
 // 32,767 characters, or past its last row or column, is a SheetError.
 void WriteXlsx(const std::filesystem::path& file, const std::vector<NamedSheet>& sheets);

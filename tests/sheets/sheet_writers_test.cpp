@@ -43,8 +43,9 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
 
 // Texts that need care in either format, in one row.
 const std::vector<std::string> kAwkwardTexts = {
-    "可口可乐", "a,b",  "say \"hi\"", "two\nlines", "cr\r\nlf", " lead", "trail ",
-    "\tTab",    "=1+2", "_x0041_",    "ctl\x01",    "",         "plain"};
+    "可口可乐", "a,b",    "say \"hi\"", "two\nlines",  "cr\r\nlf", " lead",
+    "trail ",   "\tTab",  "=1+2",       "_x0041_",     "ctl\x01",  "",
+    "plain",    "a&b<c>", "😀",          "\xEF\xBF\xBE"};
 
 TEST(CsvWriting, QuotesOnlyWhereNeededWithBomAndCrLf) {
     TempDir dir;
@@ -129,9 +130,10 @@ TEST_P(SheetNames, AreMadeValidForExcelAndWrite) {
     EXPECT_EQ(ExcelSheetNames(c.given), c.expected);
     std::vector<NamedSheet> sheets;
     for (const std::string& name : c.given)
-        sheets.push_back({name, {{Text(name)}}});
+        sheets.push_back({name, {{Text("on " + name)}}});
     TempDir dir;
-    EXPECT_NO_THROW(WriteXlsx(dir / "names.xlsx", sheets));
+    WriteXlsx(dir / "names.xlsx", sheets);
+    EXPECT_EQ(ReadSheetFile(dir / "names.xlsx").sheetNames, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{{"销售明细销售明细销售明细销售明细销售明细销售明细销售明细销售明细"},
                              {"销售明细销售明细销售明细销售明细销售明细销售明细销售明细销售明"}},
                     NameCase{{"'quoted'", "''"}, {"quoted", "Sheet2"}},
+                    NameCase{{"A&B \"x\" <y>"}, {"A&B \"x\" <y>"}},
                     NameCase{{"Goods", "goods", "GOODS"}, {"Goods", "goods (2)", "GOODS (3)"}},
                     NameCase{{std::string(31, 'y'), std::string(31, 'y')},
                              {std::string(31, 'y'), std::string(27, 'y') + " (2)"}}));
@@ -256,6 +259,39 @@ TEST(SheetWriting, CellsExcelCannotHoldAreASheetErrorAndWriteNothing) {
         EXPECT_NE(std::string(e.what()).find("第 2 列"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(FilesIn(dir.Path()).empty());
+}
+
+// Excel counts a cell's characters as UTF-16 units: a Chinese character is
+// one (however many bytes), one past U+FFFF two.
+TEST(XlsxWriting, ACellHoldsExcelsLimitOf32767CharactersCountedAsExcelDoes) {
+    struct Case {
+        std::string text;
+        bool fits;
+    };
+    auto times = [](int n, const std::string& s) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    const Case cases[] = {
+        {times(32767, "汉"), true},
+        {times(16383, "😀") + "a", true},
+        {times(16384, "😀"), false},
+        {times(32768, "汉"), false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const fs::path file = dir / "long.xlsx";
+        try {
+            WriteXlsx(file, {{"Goods", {{Text(c.text)}}}});
+            EXPECT_TRUE(c.fits) << c.text.size() << " bytes were written";
+            EXPECT_EQ(ReadSheetFile(file).rows.at(0).cells.at(0), c.text);
+        } catch (const SheetError& e) {
+            EXPECT_FALSE(c.fits) << c.text.size() << " bytes: " << e.what();
+            EXPECT_TRUE(FilesIn(dir.Path()).empty());
+        }
+    }
 }
 
 TEST(SheetWriting, CellsThatAreNoTextOrNumberAreTheCallersFault) {

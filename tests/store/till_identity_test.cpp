@@ -259,10 +259,9 @@ TEST_F(TillIdentityTest, ADeletionSentInPartAndUndoneByARestoreLeavesNoTicketSho
         till->Settle(3, Day(3, i));
     ASSERT_TRUE(till->Sync());
     data::BackUpDatabase(till->Databases().sales, till->Dir() / data::kSalesCopyFileName);
-    data::DeleteSettledTickets(till->Databases().sales,
-                               "select * from maintick where 日期>=:x and 日期<=:y",
-                               "delete from maintick where 日期>=:x and 日期<=:y",
-                               {{"x", Day(3)}, {"y", Day(3, 60)}});
+    data::DeleteSettledTickets(
+        till->Databases().sales, "select * from maintick where 日期>=:x and 日期<=:y",
+        "delete from maintick where 日期>=:x and 日期<=:y", {{"x", Day(3)}, {"y", Day(3, 60)}});
     {
         data::Connection& sales = till->Databases().sales;
         const store::WaitingHigh high = store::HighestWaiting(sales);
@@ -286,10 +285,9 @@ TEST_F(TillIdentityTest, ADeletionSentInPartAndUndoneByARestoreLeavesNoTicketSho
     EXPECT_EQ(till->Daily(3).SalesText(), StoreDailyReport(pg, Day(3)).SalesText());
 
     // Deleted again, whole this time: gone from the store with every line.
-    data::DeleteSettledTickets(till->Databases().sales,
-                               "select * from maintick where 日期>=:x and 日期<=:y",
-                               "delete from maintick where 日期>=:x and 日期<=:y",
-                               {{"x", Day(3)}, {"y", Day(3, 60)}});
+    data::DeleteSettledTickets(
+        till->Databases().sales, "select * from maintick where 日期>=:x and 日期<=:y",
+        "delete from maintick where 日期>=:x and 日期<=:y", {{"x", Day(3)}, {"y", Day(3, 60)}});
     ASSERT_TRUE(till->Sync());
     EXPECT_EQ(Scalar("select count(*) from store_tickets where till = 'T1'"), "0");
     EXPECT_EQ(Scalar("select count(*) from store_lines where till = 'T1'"), "0");

@@ -148,6 +148,13 @@ void GoodsImportDialog::ReadFile() {
         return;
     } catch (const sheets::SheetError& e) {
         SetBusy(false);
+        if (sheet_) {
+            // Another sheet of a workbook already read: the one shown stays.
+            boxes_.Error("错误",
+                         "工作表“" + sheetName_ + "”不能导入，商品没有改变。\r\n" + e.what());
+            BackToSheetShown();
+            return;
+        }
         boxes_.Error("错误", std::string("这个文件不能导入，商品没有改变。\r\n") + e.what());
         reject();
         return;
@@ -156,6 +163,16 @@ void GoodsImportDialog::ReadFile() {
     SetBusy(false);
     ShowSheets();
     Check();
+}
+
+bool GoodsImportDialog::BackToSheetShown() {
+    if (!sheet_)
+        return false;
+    sheetName_ = sheet_->name;
+    progressBar->setValue(100);
+    ShowSheets();
+    Check();
+    return true;
 }
 
 void GoodsImportDialog::ShowSheets() {

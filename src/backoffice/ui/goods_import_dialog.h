@@ -60,6 +60,9 @@ signals:
 private:
     void ReadFile();
     void ShowSheets();
+    // After another sheet could not be read: the one read before, shown and
+    // checked again. False when none was.
+    bool BackToSheetShown();
     void Check();
     void Import();
     void CancelOrClose();

@@ -32,6 +32,7 @@
 #include "data/station_settings.h"
 #include "platform/ui/station_application.h"
 #include "sheets/sheet_file.h"
+#include "sheets/workbook_maker.h"
 #include "support/scripted_message_boxes.h"
 #include "support/station_folder_fixture.h"
 #include "support/ui/modal_script.h"
@@ -195,6 +196,43 @@ TEST_F(SheetFilesTest, TheImportWindowNamesUnusedColumnsAndReadsTheSheetPicked) 
     EXPECT_NE(before.find("工作表“说明”第 1 行（表头）"), std::string::npos) << before;
     EXPECT_EQ(after, "共 1 行商品，1 行可以导入。");
     EXPECT_EQ(unused, "未使用的列：规格");
+    EXPECT_EQ(GoodsCount(), 1);
+}
+
+// A damaged sheet picked from the list: said so, and the window stays on the
+// sheet it showed, ready to import it.
+TEST_F(SheetFilesTest, ASheetPickedThatCannotBeReadLeavesTheWindowOnTheSheetBefore) {
+    const fs::path file = folder.Dir() / "book.xlsx";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << test::MakeWorkbook(
+            {{"商品", test::InlineRow(1, {"商品编码", "品名规格", "单位", "售价"}) +
+                          test::InlineRow(2, {"B1", "奶糖", "袋", "5"})},
+             {"损坏", "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></row>"}});
+    }
+    ShowPage(console->goodsPage);
+    std::string sheetShown, summary;
+    bool importable = false;
+    ModalScript script;
+    script.Then("sheetFileDialog", TypePath(file))
+        .ThenWhenReady("GoodsImportDialog", Checked, [&](QWidget* w) {
+            auto* d = static_cast<GoodsImportDialog*>(w);
+            d->sheetCombo->setFocus();
+            QTest::keyClick(d->sheetCombo, Qt::Key_Down);  // to 损坏
+            ASSERT_TRUE(d->isVisible());
+            sheetShown = d->sheetCombo->currentText().toStdString();
+            summary = d->summaryLabel->text().toStdString();
+            importable = d->importButton->isEnabled();
+            QTest::mouseClick(d->importButton, Qt::LeftButton);
+        });
+    Click(console->goodsPage->importGoodsButton);
+    EXPECT_EQ(script.Remaining(), 0u);
+    ASSERT_GE(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].text.find("工作表“损坏”不能导入"), std::string::npos)
+        << boxes.Shown()[0].text;
+    EXPECT_EQ(sheetShown, "商品");
+    EXPECT_EQ(summary, "共 1 行商品，1 行可以导入。");
+    EXPECT_TRUE(importable);
     EXPECT_EQ(GoodsCount(), 1);
 }
 
