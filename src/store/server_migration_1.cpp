@@ -248,5 +248,4 @@ begin
 end $$;
 )sql";
 
-
 }  // namespace pos::store

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/database_error.h"
+#include "data/transaction.h"
 #include "store/folder_watch.h"
 #include "store/pg_connection.h"
 #include "store/server_schema.h"
@@ -117,9 +118,14 @@ void StoreSync::DropInheritedEntries() {
         count.Step();
         return count.Integer(0);
     }();
-    TillStatement(databases_.sales.Handle(), "delete from store_outbox where id <= ?1",
-                  {identity_.inheritedThrough})
-        .Run();
+    {
+        data::Transaction transaction(databases_.sales);
+        TillStatement(databases_.sales.Handle(), "delete from store_outbox where id <= ?1",
+                      {identity_.inheritedThrough})
+            .Run();
+        RaiseOutboxFloor(databases_.sales, identity_.inheritedThrough);
+        transaction.Commit();
+    }
     if (dropped > 0) {
         Note("本机的文件夹是收银台 " + identity_.inheritedCode + " 的副本：复制前待传的 " +
              std::to_string(dropped) + " 条销售记录属于 " + identity_.inheritedCode +

@@ -88,6 +88,7 @@ SalesUpload UploadSales(data::Connection& sales, PgConnection& pg, const std::st
     // Only now: a crash before this leaves entries the server knows again.
     data::Transaction transaction(sales);
     TillStatement(sales.Handle(), "delete from store_outbox where id <= ?1", {last}).Run();
+    RaiseOutboxFloor(sales, last);
     NoteConfirmedEntry(sales, result.lastEntry);
     transaction.Commit();
     return result;

@@ -15,10 +15,10 @@ struct TillIdentity;
 
 struct SalesUpload {
     int sent = 0;
-    bool refused = false;    // another installation speaks for the code now
-    int setAside = 0;        // tickets the store holds differently under their numbers
-    long long lastEntry = 0; // the highest entry of this installation applied
-    std::string ticketHigh;  // the highest ticket number the store holds for the code
+    bool refused = false;     // another installation speaks for the code now
+    int setAside = 0;         // tickets the store holds differently under their numbers
+    long long lastEntry = 0;  // the highest entry of this installation applied
+    std::string ticketHigh;   // the highest ticket number the store holds for the code
 };
 
 // Sends up to `batch` of the oldest sales outbox entries to the server in one

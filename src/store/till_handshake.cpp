@@ -70,17 +70,8 @@ std::set<std::string> DeletionsWaiting(data::Connection& sales) {
 // The outbox's numbering and the ticket counter set forward, never back.
 void SetForward(data::Connection& sales, long long entry, long long counter) {
     data::Transaction transaction(sales);
-    if (entry > 0) {
-        TillStatement(
-            sales.Handle(),
-            "update sqlite_sequence set seq = ?1 where name = 'store_outbox' and seq < ?1", {entry})
-            .Run();
-        TillStatement(sales.Handle(),
-                      "insert into sqlite_sequence (name, seq) select 'store_outbox', ?1 where not "
-                      "exists (select 1 from sqlite_sequence where name = 'store_outbox')",
-                      {entry})
-            .Run();
-    }
+    if (entry > 0)
+        RaiseOutboxFloor(sales, entry);
     if (counter > 0) {
         TillStatement(sales.Handle(),
                       "update Ticknum set 发票号数 = ?1 where rowid = (select min(rowid) from "

@@ -41,14 +41,6 @@ std::string MachineId() {
     return std::string("host:") + host;
 }
 
-long long LastOutboxEntry(data::Connection& sales) {
-    TillStatement read(sales.Handle(),
-                       "select max(coalesce((select seq from sqlite_sequence where name = "
-                       "'store_outbox'), 0), coalesce((select max(id) from store_outbox), 0))");
-    read.Step();
-    return read.Integer(0);
-}
-
 }  // namespace
 
 std::string FolderFingerprint(const std::filesystem::path& folder) {

@@ -12,9 +12,15 @@
 namespace pos::store {
 namespace {
 
+// Entry numbers never come again, or the store would take a new entry for
+// one it has (the server knows entries by number and digest). They go on
+// from the highest in the outbox or, when it has been emptied or numbering
+// was set forward, from the floor kept in store_sales_state: written only
+// then, so a settlement does not write a counter page of its own, as an
+// autoincrement key would.
 constexpr const char* kSalesTables = R"sql(
 create table if not exists store_outbox (
-    id integer primary key autoincrement,
+    id integer primary key,
     tbl text not null,
     op text not null,
     row text not null,
@@ -23,6 +29,48 @@ create table if not exists store_outbox (
 );
 create table if not exists store_sales_state (name text primary key, value);
 )sql";
+
+constexpr const char* kNextEntry =
+    "(select max(coalesce((select max(id) from store_outbox), 0), coalesce((select value from "
+    "store_sales_state where name = 'entry_floor'), 0)) + 1)";
+
+// An outbox made with an autoincrement key: its rows into one without, its
+// counter as the floor.
+constexpr const char* kOutboxWithCounter =
+    "select 1 from sqlite_master where type = 'table' and name = 'store_outbox' and "
+    "lower(sql) like '%autoincrement%'";
+constexpr const char* kOutboxWithoutCounter = R"sql(
+insert into store_sales_state (name, value)
+    select 'entry_floor', seq from sqlite_sequence where name = 'store_outbox'
+    on conflict (name) do update set value = max(coalesce(value, 0), excluded.value);
+create table store_outbox_next (
+    id integer primary key,
+    tbl text not null,
+    op text not null,
+    row text not null,
+    at real not null,
+    lines text
+);
+insert into store_outbox_next select id, tbl, op, row, at, lines from store_outbox;
+drop table store_outbox;
+alter table store_outbox_next rename to store_outbox;
+delete from sqlite_sequence where name = 'store_outbox';
+)sql";
+
+void DropOutboxCounter(data::Connection& sales) {
+    {
+        TillStatement probe(sales.Handle(), kOutboxWithCounter);
+        if (!probe.Step())
+            return;
+    }
+    data::Transaction transaction(sales);
+    TillStatement again(sales.Handle(), kOutboxWithCounter);
+    if (!again.Step())
+        return;  // another process did it first
+    again.Reset();
+    data::ExecuteScript(sales.Handle(), kOutboxWithoutCounter);
+    transaction.Commit();
+}
 
 constexpr const char* kGoodsTables = R"sql(
 create table if not exists store_goods_outbox (
@@ -71,8 +119,9 @@ std::string TempTrigger(
 
 std::string SalesTrigger(const std::string& table, const std::string& event) {
     return TempTrigger(table, event, [&](const char* which, const char* op) {
-        return "insert into store_outbox (tbl, op, row, at) values ('" + table + "', '" + op +
-               "', " + RowAsJson(table, which, true) + ", " + kNow + "); ";
+        return std::string("insert into store_outbox (id, tbl, op, row, at) values (") +
+               kNextEntry + ", '" + table + "', '" + op + "', " + RowAsJson(table, which, true) +
+               ", " + kNow + "); ";
     });
 }
 
@@ -93,6 +142,7 @@ constexpr const char* kRecordingProbe =
 
 void CreateTillStoreTables(data::Connection& goods, data::Connection& sales) {
     data::ExecuteScript(sales.Handle(), kSalesTables);
+    DropOutboxCounter(sales);
     data::ExecuteScript(goods.Handle(), kGoodsTables);
 }
 
@@ -130,9 +180,9 @@ void RecordSettledTicket(data::Connection& sales, const std::string& ticket) {
     // Values in column order, without keys, and no JSON parsed again: the
     // entry costs the settlement as little as it can.
     static const std::string insert =
-        "insert into store_outbox (tbl, op, row, at, lines) select 'ticket', 'insert', " +
-        RowAsJson("maintick", "h", false) + ", " + kNow + ", (select json_group_array(" +
-        RowAsJson("tick", "l", false) +
+        std::string("insert into store_outbox (id, tbl, op, row, at, lines) select ") + kNextEntry +
+        ", 'ticket', 'insert', " + RowAsJson("maintick", "h", false) + ", " + kNow +
+        ", (select json_group_array(" + RowAsJson("tick", "l", false) +
         ") from (select * from tick where 发票编号 = ?1 order by rowid) as l) "
         "from maintick as h where h.发票编号 = ?1";
     data::PreparedStatement& record = sales.PreparedNative(insert);
@@ -184,6 +234,21 @@ void NoteConfirmedEntry(data::Connection& sales, long long entry) {
                             std::to_string(entry) +
                             ") on conflict (name) do update set value = "
                             "max(coalesce(value, 0), excluded.value)");
+}
+
+void RaiseOutboxFloor(data::Connection& sales, long long entry) {
+    TillStatement(sales.Handle(),
+                  "insert into store_sales_state (name, value) values ('entry_floor', ?1) "
+                  "on conflict (name) do update set value = max(coalesce(value, 0), "
+                  "excluded.value)",
+                  {entry})
+        .Run();
+}
+
+long long LastOutboxEntry(data::Connection& sales) {
+    TillStatement read(sales.Handle(), std::string("select ") + kNextEntry + " - 1");
+    read.Step();
+    return read.Integer(0);
 }
 
 void StopRecordingSales(data::Connection& sales) {

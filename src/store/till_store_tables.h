@@ -43,6 +43,13 @@ void RaiseTillState(data::Connection& goods, const std::string& name, long long 
 void NoteConfirmedEntry(data::Connection& sales, long long entry);
 
 // The shut-down purge is the till's own housekeeping: its deletions stay here.
+// Entries up to `entry` are gone from the outbox (sent, dropped) or belong to
+// numbers the store has already: later ones are numbered above it.
+void RaiseOutboxFloor(data::Connection& sales, long long entry);
+
+// The highest entry number handed out or set aside (0 before any).
+long long LastOutboxEntry(data::Connection& sales);
+
 void StopRecordingSales(data::Connection& sales);
 
 }  // namespace pos::store

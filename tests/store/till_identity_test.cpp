@@ -293,6 +293,54 @@ TEST_F(TillIdentityTest, ADeletionSentInPartAndUndoneByARestoreLeavesNoTicketSho
     EXPECT_EQ(Scalar("select count(*) from store_lines where till = 'T1'"), "0");
 }
 
+long long SalesNumber(data::Connection& sales, const std::string& sql) {
+    data::Query q(sales);
+    q.SetSql(sql);
+    q.Open();
+    return q.Eof() || q.FieldAt(0).IsNull() ? 0 : q.FieldAt(0).AsInteger();
+}
+
+// The store knows entries by number and digest: a number handed out again
+// after the outbox was emptied would be taken for a new entry of a restored
+// file. An outbox made with an autoincrement key is turned into one without,
+// its counter kept.
+TEST_F(TillIdentityTest, OutboxNumbersNeverComeAgainAndAnOlderOutboxKeepsItsCounter) {
+    auto till = Till::Fresh(dirs_.Path() / "t1", server_, "T1");
+    till->Settle(2, Day(7));
+    till->Settle(1, Day(7, 1));
+    ASSERT_TRUE(till->Sync());
+    const std::string sent = Scalar("select last_entry from store_installations");
+    ASSERT_EQ(sent, "2");
+    till->Settle(1, Day(7, 2));
+    data::Connection& sales = till->Databases().sales;
+    EXPECT_EQ(SalesNumber(sales, "select min(id) from store_outbox"), 3);
+    ASSERT_TRUE(till->Sync());
+
+    till->Close();
+    {
+        data::StationDatabases dbs;
+        data::OpenStationDatabases(dbs, till->Dir());
+        data::ExecuteScript(
+            dbs.sales.Handle(),
+            "drop table store_outbox; create table store_outbox (id integer primary key "
+            "autoincrement, tbl text not null, op text not null, row text not null, at real not "
+            "null, lines text); insert into store_outbox (id, tbl, op, row, at) values (3, "
+            "'maintick', 'delete', '{}', 0); delete from store_outbox; update sqlite_sequence set "
+            "seq = 900 where name = 'store_outbox'; delete from store_sales_state where name = "
+            "'entry_floor'");
+    }
+    till->Open();
+    EXPECT_EQ(SalesNumber(till->Databases().sales,
+                          "select count(*) from sqlite_master where name = 'store_outbox' and "
+                          "lower(sql) like '%autoincrement%'"),
+              0);
+    till->Settle(1, Day(7, 3));
+    EXPECT_EQ(SalesNumber(till->Databases().sales, "select max(id) from store_outbox"), 901);
+    ASSERT_TRUE(till->Sync());
+    EXPECT_EQ(Scalar("select last_entry from store_installations"), "901");
+    EXPECT_EQ(ServerTickets("T1"), till->Tickets());
+}
+
 TEST_F(TillIdentityTest, ACopiedFolderIsRefusedThenSendsOnlyItsOwnSalesUnderAFreeCode) {
     auto original = Till::Fresh(dirs_.Path() / "t1", server_, "T1");
     for (int i = 0; i < 3; ++i)
