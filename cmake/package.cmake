@@ -4,8 +4,8 @@
 include(GNUInstallDirs)
 
 install(TARGETS pos-station pos-setup pos-goods pos-sync pos-store RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# pos-sync for a till of a store, under systemd: pos-sync@<folder>.service.
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/pos-sync@.service DESTINATION lib/systemd/system)
+# pos-sync for a till of a store, as a systemd user unit: pos-sync@<folder>.service.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/pos-sync@.service DESTINATION lib/systemd/user)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/pos-station.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/pos-station.svg

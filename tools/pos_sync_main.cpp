@@ -1,9 +1,12 @@
 // pos-sync: keeps a station folder in step with its store server. See kUsage.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -35,9 +38,12 @@ constexpr const char* kUsage =
     "the station's status bar; the log to standard error, or appended to FILE.\n"
     "\n"
     "The station's files are opened again every few seconds until they open.\n"
+    "It serves only a folder owned by the user it runs as (never root over a\n"
+    "cashier's folder: run it as the folder's owner, e.g. the systemd user unit\n"
+    "pos-sync@.service), and follows no link to write its status or log.\n"
     "\n"
     "Exit status: 0 stopped, or no store configured, or already served;\n"
-    "1 the settings cannot be used; 2 the command line was wrong.\n";
+    "1 the settings or the folder cannot be used; 2 the command line was wrong.\n";
 
 std::atomic<bool> stopRequested{false};
 
@@ -51,7 +57,7 @@ struct Arguments {
     fs::path log;
 };
 
-std::ostream* logStream = &std::cerr;
+std::FILE* logFile = nullptr;  // none: standard error
 std::mutex logMutex;
 
 void Log(const std::string& line) {
@@ -59,7 +65,35 @@ void Log(const std::string& line) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
     std::lock_guard<std::mutex> hold(logMutex);
-    *logStream << stamp << " pos-sync[" << getpid() << "] " << line << std::endl;
+    std::FILE* out = logFile != nullptr ? logFile : stderr;
+    std::fprintf(out, "%s pos-sync[%d] %s\n", stamp, static_cast<int>(getpid()), line.c_str());
+    std::fflush(out);
+}
+
+// Appended to, never through a link: a link planted there would have the
+// sync write into a file of someone else's choosing.
+std::FILE* OpenLog(const fs::path& file) {
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0640);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* stream = ::fdopen(fd, "a");
+    if (stream == nullptr)
+        ::close(fd);
+    return stream;
+}
+
+// Empty when this process's user owns the folder; else why it is not served.
+std::string NotOwnFolder(const fs::path& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return {};  // what is wrong with it is said when its files are opened
+    if (st.st_uid == ::geteuid())
+        return {};
+    return "站点文件夹 " + folder.string() + " 属于另一个用户（uid " + std::to_string(st.st_uid) +
+           "），本程序以 uid " + std::to_string(::geteuid()) +
+           " 运行，不为它同步。请以该文件夹的主人运行 pos-sync（systemctl --user），不要用 root "
+           "或其他用户";
 }
 
 }  // namespace
@@ -85,14 +119,19 @@ int main(int argc, char** argv) {
         std::cerr << "pos-sync: which station folder? (pos-sync --help)\n";
         return 2;
     }
-    std::ofstream logFile;
-    if (!arguments.log.empty()) {
-        logFile.open(arguments.log, std::ios::app);
-        if (logFile)
-            logStream = &logFile;
-    }
     std::error_code ec;
     const fs::path folder = fs::absolute(arguments.folder, ec);
+    if (const std::string refusal = NotOwnFolder(folder); !refusal.empty()) {
+        Log(refusal);
+        return 1;
+    }
+    if (!arguments.log.empty()) {
+        logFile = OpenLog(arguments.log);
+        if (logFile == nullptr) {
+            Log("无法写日志文件 " + arguments.log.string() + "（" + std::strerror(errno) +
+                "），日志改写到标准错误输出");
+        }
+    }
     const fs::path settingsFile =
         arguments.settings.empty() ? pos::FindSettingsFile(folder) : arguments.settings;
     const pos::store::StoreSetting store = pos::store::ReadStoreSetting(pos::IniFile(settingsFile));

@@ -1,12 +1,17 @@
 #include "store/sync_status.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
+#include "platform/owned_fd.h"
 
 namespace pos::store {
 namespace {
@@ -59,27 +64,39 @@ double SecondsNow() {
 }
 
 void WriteSyncStatus(const std::filesystem::path& folder, const SyncStatus& status) {
-    const std::filesystem::path target = folder / kStatusFileName;
-    const std::filesystem::path temporary = folder / (std::string(kStatusFileName) + ".new");
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out.precision(15);
-        out << "state=" << StateName(status.state) << "\n"
-            << "sales_waiting=" << status.salesWaiting << "\n"
-            << "goods_waiting=" << status.goodsWaiting << "\n"
-            << "oldest_sale=" << (status.oldestSale ? std::to_string(*status.oldestSale) : "")
-            << "\n"
-            << "last_error=" << OneLine(status.lastError) << "\n"
-            << "problem=" << OneLine(status.problem) << "\n"
-            << "restored=" << status.restored << "\n"
-            << "set_aside=" << status.setAside << "\n"
-            << "written=" << std::to_string(status.written) << "\n"
-            << "pid=" << status.pid << "\n";
-        if (!out.flush())
-            return;  // a full disk: the status goes stale, which the station shows
+    std::ostringstream out;
+    out.precision(15);
+    out << "state=" << StateName(status.state) << "\n"
+        << "sales_waiting=" << status.salesWaiting << "\n"
+        << "goods_waiting=" << status.goodsWaiting << "\n"
+        << "oldest_sale=" << (status.oldestSale ? std::to_string(*status.oldestSale) : "") << "\n"
+        << "last_error=" << OneLine(status.lastError) << "\n"
+        << "problem=" << OneLine(status.problem) << "\n"
+        << "restored=" << status.restored << "\n"
+        << "set_aside=" << status.setAside << "\n"
+        << "written=" << std::to_string(status.written) << "\n"
+        << "pid=" << status.pid << "\n";
+    const std::string text = out.str();
+    // A file of its own, made new (never a link someone left there, which
+    // would be followed to a file of theirs), then renamed over the status:
+    // a rename replaces a link, it does not write through it.
+    std::string temporary = (folder / (std::string(kStatusFileName) + ".XXXXXX")).string();
+    OwnedFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.IsOpen())
+        return;  // a folder it may not write: the status goes stale, which the station shows
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd.Get(), text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, target, ec);
+    // Readable by the station, whoever runs it on this folder.
+    if (done < text.size() || ::fchmod(fd.Get(), 0644) != 0 ||
+        ::rename(temporary.c_str(), (folder / kStatusFileName).c_str()) != 0)
+        ::unlink(temporary.c_str());  // a full disk: the status goes stale
 }
 
 std::optional<SyncStatus> ReadSyncStatus(const std::filesystem::path& folder) {

@@ -67,7 +67,7 @@ echo "$info" | grep -q '超市收银' || fail "no Chinese description"
 # --- contents ----------------------------------------------------------------
 contents=$(dpkg-deb -c "$deb") || fail "dpkg-deb -c cannot list $deb"
 for path in ./usr/bin/pos-station ./usr/bin/pos-setup ./usr/bin/pos-goods ./usr/bin/pos-sync ./usr/bin/pos-store \
-    ./usr/lib/systemd/system/pos-sync@.service \
+    ./usr/lib/systemd/user/pos-sync@.service \
     ./usr/share/applications/pos-station.desktop \
     ./usr/share/icons/hicolor/scalable/apps/pos-station.svg; do
     echo "$contents" | awk '{print $6}' | grep -qx -- "$path" || fail "the package does not hold $path:
@@ -104,8 +104,12 @@ $store_help"
 sync_help=$("$root/usr/bin/pos-sync" --help) || fail "pos-sync --help did not exit 0"
 echo "$sync_help" | grep -q -- '\[Store\]' || fail "pos-sync --help does not explain the store:
 $sync_help"
-grep -qx 'ExecStart=/usr/bin/pos-sync %f' "$root/usr/lib/systemd/system/pos-sync@.service" ||
-    fail "the pos-sync unit does not start /usr/bin/pos-sync on its folder"
+unit="$root/usr/lib/systemd/user/pos-sync@.service"
+for line in 'ExecStart=/usr/bin/pos-sync %f' 'NoNewPrivileges=yes' 'ProtectSystem=strict' \
+    'ReadWritePaths=%f' 'PrivateTmp=yes' 'WantedBy=default.target'; do
+    grep -qxF -- "$line" "$unit" || fail "the pos-sync user unit lacks the line $line"
+done
+grep -q '^User=' "$unit" && fail "the pos-sync user unit names a user: it runs as the folder's owner"
 goods_help=$("$root/usr/bin/pos-goods" --help) || fail "pos-goods --help did not exit 0"
 echo "$goods_help" | grep -q -- '--valid-rows-only' || fail "pos-goods --help does not explain its options:
 $goods_help"

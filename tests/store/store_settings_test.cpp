@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "data/ini_file.h"
 #include "data/station_settings.h"
 #include "store/store_settings.h"
 #include "store/sync_status.h"
+#include "support/ordinary_user.h"
+#include "support/station_folder_fixture.h"
 #include "support/temp_dir.h"
 
 namespace pos::store {
@@ -131,6 +140,79 @@ TEST(SyncStatusFile, WhatIsWrittenIsReadBackAndAnErrorStaysOnOneLine) {
     EXPECT_EQ(read->restored, 5);
     EXPECT_EQ(read->setAside, 1);
     EXPECT_FALSE(ReadSyncStatus(dir / "missing"));
+}
+
+// Links someone left in the folder, to a file of theirs, are replaced, never
+// written through: pos-sync may run with more rights than they have.
+TEST(SyncStatusFile, ALinkPlantedForTheStatusIsReplacedNotFollowed) {
+    test::TempDir dir;
+    test::TempDir elsewhere;
+    const std::filesystem::path victim = elsewhere / "victim";
+    std::ofstream(victim) << "precious";
+    for (const char* name : {"store-sync.status", "store-sync.status.new"})
+        std::filesystem::create_symlink(victim, dir / name);
+    SyncStatus written;
+    written.salesWaiting = 3;
+    WriteSyncStatus(dir.Path(), written);
+    EXPECT_EQ(test::ReadFileBytes(victim), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "store-sync.status"));
+    const std::optional<SyncStatus> read = ReadSyncStatus(dir.Path());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->salesWaiting, 3);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "store-sync.status").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    // Nothing else is left beside it.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        files += entry.path().filename().string().rfind("store-sync.status.", 0) == 0 &&
+                 entry.path().filename() != "store-sync.status.new";
+    EXPECT_EQ(files, 0);
+}
+
+int RunPosSync(const std::string& args, std::string* output) {
+    const std::string command = std::string(POS_SYNC_EXE) + " " + args + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        *output += buffer;
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Root (or anyone) running pos-sync over a folder another user owns would
+// write that user's files with its own rights: it is refused, before a log
+// or anything else is written there.
+TEST(PosSyncProgram, ServesOnlyAFolderItsUserOwns) {
+    test::TempDir dir;
+    std::filesystem::path folder = dir / "station";
+    std::filesystem::create_directory(folder);
+    if (test::RunsAsRoot()) {
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    } else {
+        folder = "/";  // root's
+    }
+    std::string output;
+    EXPECT_EQ(RunPosSync(folder.string() + " --log " + (dir / "sync.log").string(), &output), 1);
+    EXPECT_NE(output.find("属于另一个用户"), std::string::npos) << output;
+    EXPECT_NE(output.find("systemctl --user"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "sync.log"));
+}
+
+TEST(PosSyncProgram, WritesNoLogThroughALink) {
+    test::TempDir dir;
+    const std::filesystem::path victim = dir / "victim";
+    std::ofstream(victim) << "precious";
+    std::filesystem::create_symlink(victim, dir / "pos-sync.log");
+    std::string output;
+    // No [Store] in the folder: it says so and ends, on standard error.
+    EXPECT_EQ(
+        RunPosSync(dir.Path().string() + " --log " + (dir / "pos-sync.log").string(), &output), 0);
+    EXPECT_EQ(test::ReadFileBytes(victim), "precious");
+    EXPECT_NE(output.find("无法写日志文件"), std::string::npos) << output;
+    EXPECT_NE(output.find("没有配置门店"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -247,10 +247,10 @@ TEST(FolderWatch, WakesForTheWatchedFilesOnly) {
     };
     const std::vector<Case> cases = {
         {"nothing", [] {}, false},
-        {"the status beside", [&] { write("store-sync.status.new"); }, false},
+        {"the status beside", [&] { write("store-sync.status.Ab12Cd"); }, false},
         {"the status renamed",
          [&] {
-             std::filesystem::rename(dir.Path() / "store-sync.status.new",
+             std::filesystem::rename(dir.Path() / "store-sync.status.Ab12Cd",
                                      dir.Path() / "store-sync.status");
          },
          false},
