@@ -19,6 +19,7 @@
 
 #include "data/ini_file.h"
 #include "platform/instance_lock.h"
+#include "store/password_exposure.h"
 #include "store/store_settings.h"
 #include "store/store_sync.h"
 
@@ -143,6 +144,10 @@ int main(int argc, char** argv) {
         Log(store.problem);
         return 1;
     }
+    if (const std::string warning =
+            pos::store::ExposedPasswordWarning(settingsFile, store.settings.server);
+        !warning.empty())
+        Log(warning);
     std::optional<pos::InstanceLock> lock;
     try {
         lock = pos::InstanceLock::TryAcquire(folder / "pos-sync.lock");

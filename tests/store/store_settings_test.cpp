@@ -9,6 +9,7 @@
 
 #include "data/ini_file.h"
 #include "data/station_settings.h"
+#include "store/password_exposure.h"
 #include "store/store_settings.h"
 #include "store/sync_status.h"
 #include "support/ordinary_user.h"
@@ -213,6 +214,36 @@ TEST(PosSyncProgram, WritesNoLogThroughALink) {
     EXPECT_EQ(test::ReadFileBytes(victim), "precious");
     EXPECT_NE(output.find("无法写日志文件"), std::string::npos) << output;
     EXPECT_NE(output.find("没有配置门店"), std::string::npos) << output;
+}
+
+// A password in setup.ini is for the till's user alone to read.
+TEST(ExposedPassword, IsSaidWhenOthersMayReadTheFileThatHoldsIt) {
+    struct Case {
+        const char* server;
+        mode_t mode;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"host=db dbname=store user=t1 password=secret", 0644, true},
+        {"host=db dbname=store user=t1 password=secret", 0640, true},
+        {"host=db dbname=store user=t1 password=secret", 0600, false},
+        {"postgresql://t1:secret@db/store", 0644, true},
+        {"postgresql://t1@db/store", 0644, false},
+        {"host=db user=t1 passfile=/home/shop/.pgpass", 0644, false},
+        {"host=db user=t1 password=''", 0644, false},
+        {"not a connection string =", 0644, false},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const std::filesystem::path ini = dir / "setup.ini";
+        std::ofstream(ini) << "[Store]\nServer=" << c.server << "\n";
+        ASSERT_EQ(::chmod(ini.c_str(), c.mode), 0);
+        const std::string warning = ExposedPasswordWarning(ini, c.server);
+        EXPECT_EQ(!warning.empty(), c.warned) << c.server << " " << std::oct << c.mode;
+        if (c.warned) {
+            EXPECT_NE(warning.find("chmod 600 setup.ini"), std::string::npos) << warning;
+        }
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/message_boxes.h"
 #include "platform/ui/window_lookup.h"
 #include "sale/ui/cashier_window.h"
+#include "store/password_exposure.h"
 #include "store/store_settings.h"
 #include "store/sync_status.h"
 #include "store/till_handshake.h"
@@ -59,6 +60,9 @@ bool Station::StartUp() {
         storeLink_ = std::make_unique<StoreLink>(
             env_.workDir, FindSettingsFile(env_.programDir),
             [window = window_.get()](const std::string& text) { window->ShowStoreStatus(text); });
+        const std::filesystem::path settingsFile = FindSettingsFile(env_.programDir);
+        storeLink_->SetStandingWarning(store::ExposedPasswordWarning(
+            settingsFile, store::ReadStoreSetting(ini).settings.server));
         storeLink_->Start();
     }
     if (!LoginLoopEndsWithCashier())

@@ -56,8 +56,10 @@ void StoreLink::Watch() {
     const bool stale = !status || now - status->written > store::kStatusStaleSeconds;
     if (stale && now - launchedAt_ > kRelaunchSeconds)
         Launch();
-    if (show_)
-        show_(store::StatusPanelText(status, now));
+    if (show_) {
+        const std::string text = store::StatusPanelText(status, now);
+        show_(warning_.empty() ? text : text + "　" + warning_);
+    }
     if (tellRefusal_ && !stale) {
         const std::string advice = store::RefusalAdvice(status, till_);
         if (!advice.empty()) {

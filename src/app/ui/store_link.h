@@ -26,6 +26,10 @@ public:
     // after this call (the cashier has logged in), with the advice for the box.
     void TellRefusalOnce(std::function<void(const std::string&)> tell, std::string till);
 
+    // Shown after the sync's state for as long as the station runs: a fault
+    // of the till's own settings the shop must mend (empty: none).
+    void SetStandingWarning(std::string warning) { warning_ = std::move(warning); }
+
     // The program started: $POS_SYNC_PROGRAM, else pos-sync beside the station
     // program, else pos-sync on the PATH.
     static QString SyncProgram();
@@ -41,6 +45,7 @@ private:
     double launchedAt_ = 0;
     std::function<void(const std::string&)> tellRefusal_;
     std::string till_;
+    std::string warning_;
 };
 
 }  // namespace pos

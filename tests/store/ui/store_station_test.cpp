@@ -3,6 +3,7 @@
 // store. And a till without a store: nothing of it appears.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +15,7 @@
 
 #include "backoffice/ui/reports_page.h"
 #include "checkout/ui/payment_window.h"
+#include "data/ini_file.h"
 #include "store/pg_connection.h"
 #include "store/sync_status.h"
 #include "support/pos_sync_process.h"
@@ -85,6 +87,26 @@ TEST_F(StoreStation, AServerThatIsNotThereLeavesSellingAsItWasAndTheCashierIsTol
     EXPECT_EQ(Count("maintick"), 1);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return Form().statusNotePanel->text().startsWith("门店同步：离线，待传销售 1 条"); },
+        15000))
+        << Form().statusNotePanel->text().toStdString();
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+// A password others can read stays said in the status bar; selling goes on.
+TEST_F(StoreStation, APasswordInASetupFileOthersMayReadIsSaidBesideTheSyncsState) {
+    SetSetting("Store", "Server",
+               ("host=" + (lockDir / "nothing").string() + " port=1 password=secret").c_str());
+    SetSetting("Store", "Till", "K1");
+    ASSERT_EQ(::chmod(FindSettingsFile(folder.Dir()).c_str(), 0644), 0);
+    ASSERT_TRUE(CashierLogsIn());
+    Form().show();
+    Sell("100001", "10");
+    EXPECT_EQ(Count("maintick"), 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::string text = Form().statusNotePanel->text().toStdString();
+            return text.find("门店同步：") == 0 && text.find("chmod 600") != std::string::npos;
+        },
         15000))
         << Form().statusNotePanel->text().toStdString();
     EXPECT_TRUE(BoxTexts().empty());
