@@ -186,6 +186,7 @@ void StoreSync::Round() {
         // Remembered before they go: should the sales file later go back in
         // time, the station numbers on past anything the store may hold.
         // Entries the station adds meanwhile wait for the next round.
+        MakeSettledEntries(databases_.sales);
         const WaitingHigh high = HighestWaiting(databases_.sales);
         if (high.entry > 0)
             RememberStoreProgress(databases_.goods, high.entry, high.ticket);

@@ -169,7 +169,11 @@ int DownloadGoods(data::Connection& goods, PgConnection& pg, int batch) {
 
 Outboxes ReadOutboxes(data::Connection& goods, data::Connection& sales) {
     Outboxes result;
-    TillStatement salesRead(sales.Handle(), "select count(*), min(at) from store_outbox");
+    TillStatement salesRead(
+        sales.Handle(),
+        "select (select count(*) from store_outbox) + (select count(*) from store_settled), "
+        "(select min(at) from (select min(at) as at from store_outbox union all "
+        "select min(at) from store_settled))");
     salesRead.Step();
     result.salesEntries = salesRead.Integer(0);
     if (!salesRead.IsNull(1))

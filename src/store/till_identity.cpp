@@ -70,6 +70,7 @@ TillIdentity EnsureTillIdentity(data::Connection& goods, data::Connection& sales
         // A copy of another installation's folder: what waits in its outbox
         // is the original's.
         identity.inheritedCode = ReadTillState(goods, "till_code");
+        MakeSettledEntries(sales);  // the original's too
         identity.inheritedThrough = LastOutboxEntry(sales);
     }
     identity.installation = NewUuid();

@@ -28,6 +28,10 @@ create table if not exists store_outbox (
     lines text
 );
 create table if not exists store_sales_state (name text primary key, value);
+create table if not exists store_settled (
+    ticket text primary key,
+    at real not null
+) without rowid;
 )sql";
 
 constexpr const char* kNextEntry =
@@ -103,6 +107,31 @@ std::string RowAsJson(const std::string& table, const char* which, bool keyed) {
     return json + ")";
 }
 
+// Settled tickets waiting in store_settled become outbox entries, head and
+// lines as they are stored, numbered in the order they were settled; those
+// whose ticket is gone (deleted where nothing recorded it) are let go.
+// `ticket`: an expression naming the one ticket; empty for every one.
+std::string SettledToOutbox(const std::string& ticket) {
+    const std::string only = ticket.empty() ? "" : " where s.ticket = " + ticket;
+    return std::string("insert into store_outbox (id, tbl, op, row, at, lines) select ") +
+           "(select " + kNextEntry +
+           " - 1) + row_number() over (order by s.at, s.ticket), "
+           "'ticket', 'insert', " +
+           RowAsJson("maintick", "h", false) + ", s.at, (select json_group_array(" +
+           RowAsJson("tick", "l", false) +
+           ") from (select * from tick where 发票编号 = s.ticket order by rowid) as l) "
+           "from store_settled as s join maintick as h on h.发票编号 = s.ticket" +
+           only + " order by s.at, s.ticket; delete from store_settled" +
+           (ticket.empty() ? "" : " where ticket = " + ticket) + "; ";
+}
+
+// Before a ticket's rows change or go, its settlement becomes an entry, as
+// it was settled: the change's own entries come after it.
+std::string SettledBeforeChange(const std::string& table, const std::string& event) {
+    return "create temp trigger if not exists store_" + table + "_settled_" + event + " before " +
+           event + " on main." + table + " begin " + SettledToOutbox("old.发票编号") + "end;";
+}
+
 // A temporary trigger after `event` on `table`: the statement `entry` makes
 // for the old row (deleted or changed), then for the new one (inserted or changed).
 std::string TempTrigger(
@@ -162,8 +191,10 @@ void RecordChangesForStore(data::Connection& goods, data::Connection& sales) {
     // trigger a row would cost the till's busiest moment six entries.
     for (const char* table : {"maintick", "tick"}) {
         for (const auto& event : kEvents) {
-            if (event != "insert")
-                data::ExecuteScript(sales.Handle(), SalesTrigger(table, event));
+            if (event == "insert")
+                continue;
+            data::ExecuteScript(sales.Handle(), SettledBeforeChange(table, event));
+            data::ExecuteScript(sales.Handle(), SalesTrigger(table, event));
         }
     }
     RecordGoodsChangesForStore(goods);
@@ -177,14 +208,12 @@ void RecordSettledTicket(data::Connection& sales, const std::string& ticket) {
     data::CheckSqlite(sales.Handle(), found, kRecordingProbe);
     if (found != SQLITE_ROW)
         return;
-    // Values in column order, without keys, and no JSON parsed again: the
-    // entry costs the settlement as little as it can.
+    // Only the ticket's number, in a small table of its own: the entry with
+    // head and lines is made later, off the till's busiest moment (by the
+    // sync, or before the ticket first changes), from the rows as stored.
+    // A number settled again was deleted first, which took it out.
     static const std::string insert =
-        std::string("insert into store_outbox (id, tbl, op, row, at, lines) select ") + kNextEntry +
-        ", 'ticket', 'insert', " + RowAsJson("maintick", "h", false) + ", " + kNow +
-        ", (select json_group_array(" + RowAsJson("tick", "l", false) +
-        ") from (select * from tick where 发票编号 = ?1 order by rowid) as l) "
-        "from maintick as h where h.发票编号 = ?1";
+        std::string("insert or ignore into store_settled (ticket, at) values (?1, ") + kNow + ")";
     data::PreparedStatement& record = sales.PreparedNative(insert);
     sqlite3_reset(record.stmt.get());
     sqlite3_bind_text(record.stmt.get(), 1, ticket.data(), static_cast<int>(ticket.size()),
@@ -192,6 +221,17 @@ void RecordSettledTicket(data::Connection& sales, const std::string& ticket) {
     const int rc = sqlite3_step(record.stmt.get());
     sqlite3_reset(record.stmt.get());
     data::CheckSqlite(sales.Handle(), rc, insert);
+}
+
+void MakeSettledEntries(data::Connection& sales) {
+    {
+        TillStatement any(sales.Handle(), "select 1 from store_settled limit 1");
+        if (!any.Step())
+            return;
+    }
+    data::Transaction transaction(sales);
+    data::ExecuteScript(sales.Handle(), SettledToOutbox(""));
+    transaction.Commit();
 }
 
 std::string ReadTillState(data::Connection& goods, const std::string& name) {
@@ -252,6 +292,8 @@ long long LastOutboxEntry(data::Connection& sales) {
 }
 
 void StopRecordingSales(data::Connection& sales) {
+    // What waits to be sent is taken as it is now, before the purge.
+    MakeSettledEntries(sales);
     for (const char* table : {"maintick", "tick"}) {
         for (const auto& event : kEvents)
             data::ExecuteScript(sales.Handle(), "drop trigger if exists temp.store_" +

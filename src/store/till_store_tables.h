@@ -20,9 +20,15 @@ void CreateTillStoreTables(data::Connection& goods, data::Connection& sales);
 // process's own connections have none, so goods it applies do not go back up.
 void RecordChangesForStore(data::Connection& goods, data::Connection& sales);
 
-// A settled ticket, head and lines, as one sales outbox entry in the open
-// transaction that stores it; nothing on a connection that does not record.
+// A settled ticket noted for the store in the open transaction that stores
+// it; nothing on a connection that does not record. Its outbox entry, head
+// and lines, is made by MakeSettledEntries, or by the triggers before the
+// ticket first changes.
 void RecordSettledTicket(data::Connection& sales, const std::string& ticket);
+
+// The settled tickets noted so far become outbox entries, in one transaction
+// of the sales file, in the order they were settled.
+void MakeSettledEntries(data::Connection& sales);
 
 // Goods triggers only (with the goods outbox when missing): for a goods file
 // opened by itself, and again after the goods tables were rebuilt (dropping
@@ -42,7 +48,6 @@ void RaiseTillState(data::Connection& goods, const std::string& name, long long 
 // applied this installation's entries up to `entry` (never lowers it).
 void NoteConfirmedEntry(data::Connection& sales, long long entry);
 
-// The shut-down purge is the till's own housekeeping: its deletions stay here.
 // Entries up to `entry` are gone from the outbox (sent, dropped) or belong to
 // numbers the store has already: later ones are numbered above it.
 void RaiseOutboxFloor(data::Connection& sales, long long entry);
@@ -50,6 +55,8 @@ void RaiseOutboxFloor(data::Connection& sales, long long entry);
 // The highest entry number handed out or set aside (0 before any).
 long long LastOutboxEntry(data::Connection& sales);
 
+// The shut-down purge is the till's own housekeeping: its deletions stay here.
+// What waits to be sent becomes its entries first.
 void StopRecordingSales(data::Connection& sales);
 
 }  // namespace pos::store

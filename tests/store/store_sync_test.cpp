@@ -105,6 +105,28 @@ TEST_F(StoreSyncTest, DeletionsAtTheTillTravelButTheShutDownPurgeStaysOnTheTill)
     EXPECT_EQ(Scalar("select count(*) from store_tickets"), "2");
 }
 
+// A settlement waits as a note of its number, made an entry later. A ticket
+// deleted, or purged at shut-down, before that must still reach the store as
+// it was settled, and the deletion after it.
+TEST_F(StoreSyncTest, ATicketDeletedOrPurgedBeforeItWasSentReachesTheStoreAsSettled) {
+    StoreTill till(server_, "A1");
+    const std::string old = till.Settle(1, Day(1));
+    const std::string deleted = till.Settle(3, Day(20, 9));
+    const std::string kept = till.Settle(2, Day(20, 10));
+    EXPECT_EQ(till.SalesWaiting(), 3);
+    data::Connection& sales = till.Databases().sales;
+    data::DeleteSettledTickets(sales, "select * from maintick where 发票编号=:x",
+                               "delete from maintick where 发票编号=:x", {{"x", deleted}});
+    store::StopRecordingSales(sales);
+    EXPECT_EQ(PurgeOldSales(sales, 10, Day(25)), 1);  // the old one
+    till.SyncNow();
+    EXPECT_EQ(Scalar("select string_agg(ticket, ',' order by ticket) from store_tickets"),
+              old + "," + kept);
+    EXPECT_EQ(Scalar("select count(*) from store_lines"), "3");
+    EXPECT_EQ(Scalar("select string_agg(ticket, ',') from store_ticket_deletions"), deleted);
+    EXPECT_EQ(till.SalesWaiting(), 0);
+}
+
 TEST_F(StoreSyncTest, TillsWithTheSameTicketNumbersStayApartOnTheServer) {
     StoreTill a(server_, "A1");
     StoreTill b(server_, "B2");

@@ -156,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                               // The installation the till's sync greeted the store as.
                               const store::TillIdentity identity = store::EnsureTillIdentity(
                                   dbs.goods, dbs.sales, dbs.sales.FilePath().parent_path(), "A1");
+                              store::MakeSettledEntries(dbs.sales);  // as a round does first
                               return store::UploadSales(dbs.sales, pg, "A1", identity, 100,
                                                         store::HighestWaiting(dbs.sales).entry)
                                   .sent;

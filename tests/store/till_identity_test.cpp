@@ -168,6 +168,13 @@ protected:
     TempDir dirs_;
 };
 
+long long SalesNumber(data::Connection& sales, const std::string& sql) {
+    data::Query q(sales);
+    q.SetSql(sql);
+    q.Open();
+    return q.Eof() || q.FieldAt(0).IsNull() ? 0 : q.FieldAt(0).AsInteger();
+}
+
 void ReplaceByCopy(const fs::path& dir, const fs::path& copy) {
     for (const char* suffix : {"", "-wal", "-shm"})
         fs::remove(dir / (std::string("LXdata.mdb") + suffix));
@@ -239,8 +246,10 @@ TEST_F(TillIdentityTest, AnEntrySentAgainAfterTheServersCommitCountsOnce) {
     auto till = Till::Fresh(dirs_.Path() / "t1", server_, "T1");
     till->Settle(2, Day(2));
     // As if pos-sync died after the server's commit, before emptying the outbox.
+    store::MakeSettledEntries(till->Databases().sales);
     data::ExecuteScript(till->Databases().sales.Handle(),
                         "create table kept as select * from store_outbox");
+    ASSERT_EQ(SalesNumber(till->Databases().sales, "select count(*) from kept"), 1);
     ASSERT_TRUE(till->Sync());
     data::ExecuteScript(till->Databases().sales.Handle(),
                         "insert into store_outbox select * from kept; drop table kept");
@@ -293,13 +302,6 @@ TEST_F(TillIdentityTest, ADeletionSentInPartAndUndoneByARestoreLeavesNoTicketSho
     EXPECT_EQ(Scalar("select count(*) from store_lines where till = 'T1'"), "0");
 }
 
-long long SalesNumber(data::Connection& sales, const std::string& sql) {
-    data::Query q(sales);
-    q.SetSql(sql);
-    q.Open();
-    return q.Eof() || q.FieldAt(0).IsNull() ? 0 : q.FieldAt(0).AsInteger();
-}
-
 // The store knows entries by number and digest: a number handed out again
 // after the outbox was emptied would be taken for a new entry of a restored
 // file. An outbox made with an autoincrement key is turned into one without,
@@ -313,6 +315,7 @@ TEST_F(TillIdentityTest, OutboxNumbersNeverComeAgainAndAnOlderOutboxKeepsItsCoun
     ASSERT_EQ(sent, "2");
     till->Settle(1, Day(7, 2));
     data::Connection& sales = till->Databases().sales;
+    store::MakeSettledEntries(sales);
     EXPECT_EQ(SalesNumber(sales, "select min(id) from store_outbox"), 3);
     ASSERT_TRUE(till->Sync());
 
@@ -335,6 +338,7 @@ TEST_F(TillIdentityTest, OutboxNumbersNeverComeAgainAndAnOlderOutboxKeepsItsCoun
                           "lower(sql) like '%autoincrement%'"),
               0);
     till->Settle(1, Day(7, 3));
+    store::MakeSettledEntries(till->Databases().sales);
     EXPECT_EQ(SalesNumber(till->Databases().sales, "select max(id) from store_outbox"), 901);
     ASSERT_TRUE(till->Sync());
     EXPECT_EQ(Scalar("select last_entry from store_installations"), "901");
