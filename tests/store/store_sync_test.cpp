@@ -41,13 +41,6 @@ protected:
     std::string server_;
 };
 
-long long TillRows(data::Connection& c, const std::string& sql) {
-    data::Query q(c);
-    q.SetSql(sql);
-    q.Open();
-    return q.FieldAt(0).AsInteger();
-}
-
 TEST_F(StoreSyncTest, SettledTicketsReachTheServerOnceWithTheirLinesAndAmounts) {
     StoreTill till(server_, "A1");
     for (int i = 0; i < 5; ++i)
