@@ -41,11 +41,13 @@ begin
     select * into t from store_tills s where s.till = p_till for update;
     insert into store_installations (installation, till) values (p_installation, p_till)
         on conflict do nothing;
-    select * into i from store_installations s where s.installation = p_installation for update;
+    -- Whatever the answer: when it spoke, and what it holds.
+    update store_installations s set last_contact = now(), waiting = coalesce(p_waiting, s.waiting),
+                                     oldest_waiting = to_timestamp(p_oldest)
+     where s.installation = p_installation
+    returning * into i;
     if i.state = 'replaced' and i.till = p_till then
-        update store_installations s set refusals = s.refusals + 1, last_contact = now(),
-                                         waiting = coalesce(p_waiting, s.waiting),
-                                         oldest_waiting = to_timestamp(p_oldest)
+        update store_installations s set refusals = s.refusals + 1
          where s.installation = p_installation;
         return query select 'replaced'::text, i.last_entry, null::text, false;
         return;
@@ -58,16 +60,12 @@ begin
          where s.installation = p_installation;
     elsif t.installation <> p_installation then
         update store_installations s set till = p_till, state = 'refused',
-                                         refusals = s.refusals + 1, last_contact = now(),
-                                         waiting = coalesce(p_waiting, s.waiting),
-                                         oldest_waiting = to_timestamp(p_oldest)
+                                         refusals = s.refusals + 1
          where s.installation = p_installation;
         return query select 'refused'::text, i.last_entry, null::text, false;
         return;
     end if;
-    update store_installations s set till = p_till, state = 'active', last_contact = now(),
-                                     waiting = coalesce(p_waiting, s.waiting),
-                                     oldest_waiting = to_timestamp(p_oldest)
+    update store_installations s set till = p_till, state = 'active'
      where s.installation = p_installation
     returning * into i;
     return query select 'ok'::text, i.last_entry,

@@ -18,8 +18,8 @@ namespace {
 // was set forward, from the floor kept in store_sales_state: written only
 // then, so a settlement does not write a counter page of its own, as an
 // autoincrement key would.
-constexpr const char* kSalesTables = R"sql(
-create table if not exists store_outbox (
+std::string OutboxTable(const char* name) {
+    return std::string("create table if not exists ") + name + R"sql( (
     id integer primary key,
     tbl text not null,
     op text not null,
@@ -27,6 +27,10 @@ create table if not exists store_outbox (
     at real not null,
     lines text
 );
+)sql";
+}
+
+constexpr const char* kSalesStateTables = R"sql(
 create table if not exists store_sales_state (name text primary key, value);
 create table if not exists store_settled (
     ticket text primary key,
@@ -34,9 +38,10 @@ create table if not exists store_settled (
 ) without rowid;
 )sql";
 
-constexpr const char* kNextEntry =
+// The highest entry number handed out or set aside.
+constexpr const char* kLastEntry =
     "(select max(coalesce((select max(id) from store_outbox), 0), coalesce((select value from "
-    "store_sales_state where name = 'entry_floor'), 0)) + 1)";
+    "store_sales_state where name = 'entry_floor'), 0)))";
 
 // An outbox made with an autoincrement key: its rows into one without, its
 // counter as the floor.
@@ -47,14 +52,6 @@ constexpr const char* kOutboxWithoutCounter = R"sql(
 insert into store_sales_state (name, value)
     select 'entry_floor', seq from sqlite_sequence where name = 'store_outbox'
     on conflict (name) do update set value = max(coalesce(value, 0), excluded.value);
-create table store_outbox_next (
-    id integer primary key,
-    tbl text not null,
-    op text not null,
-    row text not null,
-    at real not null,
-    lines text
-);
 insert into store_outbox_next select id, tbl, op, row, at, lines from store_outbox;
 drop table store_outbox;
 alter table store_outbox_next rename to store_outbox;
@@ -72,7 +69,7 @@ void DropOutboxCounter(data::Connection& sales) {
     if (!again.Step())
         return;  // another process did it first
     again.Reset();
-    data::ExecuteScript(sales.Handle(), kOutboxWithoutCounter);
+    data::ExecuteScript(sales.Handle(), OutboxTable("store_outbox_next") + kOutboxWithoutCounter);
     transaction.Commit();
 }
 
@@ -114,8 +111,8 @@ std::string RowAsJson(const std::string& table, const char* which, bool keyed) {
 std::string SettledToOutbox(const std::string& ticket) {
     const std::string only = ticket.empty() ? "" : " where s.ticket = " + ticket;
     return std::string("insert into store_outbox (id, tbl, op, row, at, lines) select ") +
-           "(select " + kNextEntry +
-           " - 1) + row_number() over (order by s.at, s.ticket), "
+           kLastEntry +
+           " + row_number() over (order by s.at, s.ticket), "
            "'ticket', 'insert', " +
            RowAsJson("maintick", "h", false) + ", s.at, (select json_group_array(" +
            RowAsJson("tick", "l", false) +
@@ -149,8 +146,8 @@ std::string TempTrigger(
 std::string SalesTrigger(const std::string& table, const std::string& event) {
     return TempTrigger(table, event, [&](const char* which, const char* op) {
         return std::string("insert into store_outbox (id, tbl, op, row, at) values (") +
-               kNextEntry + ", '" + table + "', '" + op + "', " + RowAsJson(table, which, true) +
-               ", " + kNow + "); ";
+               kLastEntry + " + 1, '" + table + "', '" + op + "', " +
+               RowAsJson(table, which, true) + ", " + kNow + "); ";
     });
 }
 
@@ -170,7 +167,7 @@ constexpr const char* kRecordingProbe =
 }  // namespace
 
 void CreateTillStoreTables(data::Connection& goods, data::Connection& sales) {
-    data::ExecuteScript(sales.Handle(), kSalesTables);
+    data::ExecuteScript(sales.Handle(), OutboxTable("store_outbox") + kSalesStateTables);
     DropOutboxCounter(sales);
     data::ExecuteScript(goods.Handle(), kGoodsTables);
 }
@@ -286,7 +283,7 @@ void RaiseOutboxFloor(data::Connection& sales, long long entry) {
 }
 
 long long LastOutboxEntry(data::Connection& sales) {
-    TillStatement read(sales.Handle(), std::string("select ") + kNextEntry + " - 1");
+    TillStatement read(sales.Handle(), std::string("select ") + kLastEntry);
     read.Step();
     return read.Integer(0);
 }

@@ -152,27 +152,22 @@ void GoodsImportDialog::ReadFile() {
             // Another sheet of a workbook already read: the one shown stays.
             boxes_.Error("错误",
                          "工作表“" + sheetName_ + "”不能导入，商品没有改变。\r\n" + e.what());
-            BackToSheetShown();
+            ShowSheetRead();
             return;
         }
         boxes_.Error("错误", std::string("这个文件不能导入，商品没有改变。\r\n") + e.what());
         reject();
         return;
     }
-    progressBar->setValue(100);
     SetBusy(false);
-    ShowSheets();
-    Check();
+    ShowSheetRead();
 }
 
-bool GoodsImportDialog::BackToSheetShown() {
-    if (!sheet_)
-        return false;
+void GoodsImportDialog::ShowSheetRead() {
     sheetName_ = sheet_->name;
     progressBar->setValue(100);
     ShowSheets();
     Check();
-    return true;
 }
 
 void GoodsImportDialog::ShowSheets() {

@@ -60,9 +60,9 @@ signals:
 private:
     void ReadFile();
     void ShowSheets();
-    // After another sheet could not be read: the one read before, shown and
-    // checked again. False when none was.
-    bool BackToSheetShown();
+    // The sheet last read, shown and checked: after a read, and after
+    // another sheet picked could not be read.
+    void ShowSheetRead();
     void Check();
     void Import();
     void CancelOrClose();
