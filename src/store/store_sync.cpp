@@ -183,10 +183,11 @@ void StoreSync::Round() {
     try {
         if (!pg_)
             Connect();
+        // The tickets settled since the last round become their entries.
+        MakeSettledEntries(databases_.sales);
         // Remembered before they go: should the sales file later go back in
         // time, the station numbers on past anything the store may hold.
         // Entries the station adds meanwhile wait for the next round.
-        MakeSettledEntries(databases_.sales);
         const WaitingHigh high = HighestWaiting(databases_.sales);
         if (high.entry > 0)
             RememberStoreProgress(databases_.goods, high.entry, high.ticket);
