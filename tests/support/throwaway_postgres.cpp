@@ -315,7 +315,8 @@ bool ThrowawayPostgres::LaunchAndWait() {
                          // Safe against a killed server (the kernel still holds
                          // the writes), not against a lost machine, which tests
                          // do not simulate.
-                         "-c", "fsync=off", "-c", "shared_buffers=16MB", "-c", "max_connections=40",
+                         "-c", "fsync=off", "-c", "shared_buffers=16MB", "-c",
+                         "max_connections=" + std::to_string(options_.maxConnections),
                          "-c", "huge_pages=off"},
                         Folder(), LogPath(), {asPostgresAccount_, uid_, gid_});
     const std::string conninfo = ConnectionString() + " connect_timeout=2";

@@ -26,6 +26,8 @@ public:
     struct Options {
         // Also listen on 127.0.0.1, so a proxy can stand between client and server.
         bool tcp = false;
+        // Sessions the server admits at once.
+        int maxConnections = 40;
     };
 
     // Creates the cluster and starts the server; throws std::runtime_error,
