@@ -164,7 +164,7 @@ void BareAggregateSqlOfAYear(benchmark::State& state) {
             "select count(*), sum(l.amount), sum(l.quantity), sum(l.profit) from store_tickets t "
             "join store_lines l using (till, ticket) where l.goods_code ilike '%%' and l.name "
             "ilike '%%' and t.settled_at >= '2026-01-01 00:00:00' and t.settled_at <= "
-            "'2026-12-31 23:59:59'");
+            "'2026-12-31 23:59:59' and t.voided_at is null");
         benchmark::DoNotOptimize(r);
         PQclear(r);
     }

@@ -7,25 +7,12 @@ namespace pos {
 namespace {
 
 // The tickets of the span, and the quantities and profits of their lines.
-constexpr const char* kTicketsOfSpan = R"sql(
-with tickets as (
-    select till, ticket, due from store_tickets
-     where settled_at >= $1 and settled_at <= $2)
-select (select count(*) from tickets),
-       (select coalesce(sum(due), 0) from tickets)::text,
-       coalesce(sum(l.quantity), 0)::text,
-       coalesce(sum(l.profit), 0)::text
-  from store_lines l join tickets t using (till, ticket)
-)sql";
+constexpr const char* kTicketsOfSpan =
+    "select tickets, sales, quantity, profit from store_sales_figures($1, $2)";
 
 // Lines of the goods whose code and name contain the texts, on tickets of the span.
-constexpr const char* kLinesOfGoods = R"sql(
-select count(*), coalesce(sum(l.amount), 0)::text, coalesce(sum(l.quantity), 0)::text,
-       coalesce(sum(l.profit), 0)::text
-  from store_tickets t join store_lines l using (till, ticket)
- where l.goods_code ilike $1 and l.name ilike $2
-   and t.settled_at >= $3 and t.settled_at <= $4
-)sql";
+constexpr const char* kLinesOfGoods =
+    "select lines, amount, quantity, profit from store_goods_figures($1, $2, $3, $4)";
 
 // A bound as the server's texts compare: the full storage text of the moment.
 std::string ServerBound(const std::string& bound) {

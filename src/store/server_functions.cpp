@@ -37,6 +37,7 @@ declare
     t store_tills;
     i store_installations;
 begin
+    p_till := store_caller_till(p_till);
     insert into store_tills (till) values (p_till) on conflict do nothing;
     select * into t from store_tills s where s.till = p_till for update;
     insert into store_installations (installation, till) values (p_installation, p_till)
@@ -73,9 +74,13 @@ begin
 end $$;
 
 -- The tickets taken over have reached the new till.
-create or replace function store_takeover_done(p_installation uuid) returns void language sql as $$
-    update store_installations set takeover_pending = false where installation = p_installation
-$$;
+drop function if exists store_takeover_done(uuid);
+create or replace function store_takeover_done(p_till text, p_installation uuid) returns void
+language plpgsql as $$
+begin
+    update store_installations s set takeover_pending = false
+     where s.installation = p_installation and s.till = store_caller_till(p_till);
+end $$;
 
 -- The administrator hands a till code to the next installation that asks:
 -- the one holding it now is refused from then on.
@@ -114,6 +119,7 @@ declare
     r jsonb;
     h jsonb;
 begin
+    p_till := store_caller_till(p_till);
     select s.installation into v_holder from store_tills s where s.till = p_till for update;
     if v_holder is distinct from p_installation then
         return query select 'refused'::text, 0::bigint, 0, null::text;
@@ -157,23 +163,17 @@ begin
                   from jsonb_array_elements(coalesce(e->'lines', '[]')) with ordinality l;
             end if;
         elsif e->>'tbl' = 'maintick' then
-            -- Only the ticket the till deleted, not another under its number,
-            -- and with it the lines the till deleted with it.
-            delete from store_tickets k
-             where k.till = p_till and k.ticket = r->>'发票编号'
+            -- Only the ticket the till deleted, not another under its number.
+            -- It stays, void: the store's record only grows. Its lines stay
+            -- with it, and the line deletions that came ahead of it are done.
+            update store_tickets k set voided_at = clock_timestamp()
+             where k.till = p_till and k.ticket = r->>'发票编号' and k.voided_at is null
                and k.settled_at is not distinct from r->>'日期'
                and k.due is not distinct from (r->>'应收')::numeric / 10000
             returning k.settled_at, k.due into v_settled_at, v_due;
             if found then
                 insert into store_ticket_deletions (till, ticket, settled_at, due, installation, entry)
                 values (p_till, r->>'发票编号', v_settled_at, v_due, p_installation, v_id);
-                delete from store_lines l
-                 where l.till = p_till and l.ticket = r->>'发票编号'
-                   and exists (select 1 from store_line_deletions d
-                                where d.till = p_till and d.ticket = l.ticket
-                                  and d.seq is not distinct from l.seq
-                                  and d.goods_code is not distinct from l.goods_code
-                                  and d.amount is not distinct from l.amount);
             end if;
             delete from store_line_deletions d where d.till = p_till and d.ticket = r->>'发票编号';
         elsif e->>'tbl' = 'tick' and e->>'op' = 'insert' then
@@ -183,10 +183,10 @@ begin
                     (r->>'单价')::numeric / 10000, (r->>'数量')::double precision,
                     (r->>'金额')::numeric / 10000, (r->>'利润')::numeric / 10000);
         elsif e->>'tbl' = 'tick' then
-            -- A till deletes lines only with their ticket, and the lines go
-            -- when the ticket's own deletion comes: a deletion sent in part
-            -- (pos-sync stopped between batches, the sales file then put
-            -- back to before it) leaves the ticket whole.
+            -- A till deletes lines only with their ticket, which then stays
+            -- void with its lines: a line deletion waits for the ticket's own,
+            -- so a deletion sent in part (pos-sync stopped between batches,
+            -- the sales file then put back to before it) leaves it whole.
             if exists (select 1 from store_tickets k
                         where k.till = p_till and k.ticket = r->>'发票编号') then
                 insert into store_line_deletions (installation, entry, till, ticket, seq,
@@ -216,6 +216,55 @@ begin
      where s.installation = p_installation;
     return query select 'ok'::text, v_last, v_set_aside,
         (select max(k.ticket) from store_tickets k where k.till = p_till);
+end $$;
+
+-- Articles as a till sent them: each replaces the server's article with its
+-- barcodes, or deletes it when the till has neither. A version some other
+-- writer made after the till's base revision is kept in store_goods_conflicts.
+create or replace function store_put_goods(p_till text, p_base bigint, p_docs jsonb) returns integer
+language plpgsql as $$
+declare
+    d jsonb;
+    g jsonb;
+    v_key text;
+    v_old store_goods;
+    v_conflicts integer := 0;
+begin
+    p_till := store_caller_till(p_till);
+    perform set_config('store.till', p_till, true);
+    for d in select value from jsonb_array_elements(p_docs) with ordinality order by ordinality loop
+        v_key := d->>'key';
+        g := d->'goods';
+        select * into v_old from store_goods where goods_key = v_key for update;
+        if found and v_old.revision > p_base and v_old.changed_by is distinct from p_till then
+            insert into store_goods_conflicts (goods_key, overwritten, overwritten_by)
+            values (v_key, to_jsonb(v_old) || jsonb_build_object('barcodes',
+                    (select coalesce(jsonb_agg(to_jsonb(b) order by b.position), '[]')
+                       from store_barcodes b where b.goods_key = v_key)), p_till);
+            v_conflicts := v_conflicts + 1;
+        end if;
+        if jsonb_typeof(g) is distinct from 'object' and jsonb_array_length(d->'barcodes') = 0 then
+            if found then
+                update store_goods set deleted = true where goods_key = v_key;
+                delete from store_barcodes where goods_key = v_key;
+            end if;
+            continue;
+        end if;
+        insert into store_goods as s (goods_key, goods_id, code, name, unit, price, price1, deleted, changed_by)
+        values (v_key, coalesce(g->>'GoodsID', d->'barcodes'->0->>'GoodsID'), g->>'Code', g->>'GdsName',
+                g->>'Unit', (g->>'Price')::numeric / 10000, (g->>'Price1')::numeric / 10000,
+                false, p_till)
+        on conflict (goods_key) do update set
+            goods_id = excluded.goods_id, code = excluded.code, name = excluded.name,
+            unit = excluded.unit, price = excluded.price, price1 = excluded.price1,
+            deleted = false, changed_by = p_till;
+        delete from store_barcodes where goods_key = v_key;
+        insert into store_barcodes (goods_key, goods_id, barcode, type, optime, position)
+        select v_key, b.value->>'GoodsID', b.value->>'GoodsBarID', (b.value->>'Type')::integer,
+               b.value->>'Optime', b.ordinality
+          from jsonb_array_elements(d->'barcodes') with ordinality b;
+    end loop;
+    return v_conflicts;
 end $$;
 )sql";
 

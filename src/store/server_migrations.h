@@ -7,8 +7,14 @@ namespace pos::store {
 extern const char* const kServerMigration1;
 extern const char* const kServerMigration2;
 extern const char* const kServerMigration3;
+extern const char* const kServerMigration4;
 
-// The functions tills call, made anew after every upgrade.
+// Made anew after every upgrade, in this order: who the caller is, the
+// functions tills write through, those they read through, and who may call
+// which.
+extern const char* const kServerCallers;
 extern const char* const kServerFunctions;
+extern const char* const kServerReads;
+extern const char* const kServerPrivileges;
 
 }  // namespace pos::store

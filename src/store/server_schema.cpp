@@ -10,7 +10,8 @@ namespace {
 
 // Step n takes the schema from version n to n + 1.
 const char* Step(int to) {
-    const char* const steps[] = {kServerMigration1, kServerMigration2, kServerMigration3};
+    const char* const steps[] = {kServerMigration1, kServerMigration2, kServerMigration3,
+                                 kServerMigration4};
     static_assert(sizeof steps / sizeof steps[0] == kServerSchemaVersion);
     return steps[to - 1];
 }
@@ -18,9 +19,16 @@ const char* Step(int to) {
 }  // namespace
 
 std::optional<int> ServerSchemaVersion(PgConnection& pg) {
-    if (pg.Exec("select to_regclass('store_schema') is not null").Text(0, 0) != "t")
+    const PgResult present = pg.Exec(
+        "select to_regclass('store_schema') is not null, "
+        "to_regprocedure('store_schema_version()') is not null");
+    if (present.Text(0, 0) != "t")
         return std::nullopt;
-    const PgResult version = pg.Exec("select max(version) from store_schema");
+    // A till may not read the table; since tills have logins of their own,
+    // the schema answers through a function.
+    const PgResult version =
+        pg.Exec(present.Text(0, 1) == "t" ? "select store_schema_version()"
+                                          : "select max(version) from store_schema");
     if (version.IsNull(0, 0))
         return std::nullopt;
     return static_cast<int>(version.Integer(0, 0));
@@ -43,8 +51,11 @@ Migration MigrateServer(PgConnection& pg) {
             pg.Exec("insert into store_schema (version) values ($1::integer)",
                     {std::to_string(version)});
         }
-        if (done.from < kServerSchemaVersion)
-            pg.Script(kServerFunctions);
+        if (done.from < kServerSchemaVersion) {
+            for (const char* script :
+                 {kServerCallers, kServerFunctions, kServerReads, kServerPrivileges})
+                pg.Script(script);
+        }
         done.to = kServerSchemaVersion;
     });
     return done;

@@ -9,7 +9,7 @@ class PgConnection;
 // The schema version this program works with. A till refuses to sync with a
 // server of another version: an older one must be upgraded, a newer one
 // needs a newer till.
-inline constexpr int kServerSchemaVersion = 3;
+inline constexpr int kServerSchemaVersion = 4;
 
 // The version of the store's schema on the server; nullopt when it has none.
 std::optional<int> ServerSchemaVersion(PgConnection& pg);

@@ -17,10 +17,15 @@ select t.till, coalesce(i.installation::text, ''),
        coalesce(to_char(i.last_contact, 'YYYY-MM-DD HH24:MI:SS'), ''),
        coalesce(i.last_entry, 0),
        case when i.installation = t.installation
-            then (select count(*) from store_tickets k where k.till = t.till) else 0 end,
+            then (select count(*) from store_tickets k where k.till = t.till and k.voided_at is null)
+            else 0 end,
        coalesce(i.refusals, 0), coalesce(i.set_aside, 0), coalesce(i.waiting, 0),
        case when i.waiting > 0 and i.oldest_waiting is not null
-            then extract(epoch from now() - i.oldest_waiting) end
+            then extract(epoch from now() - i.oldest_waiting) end,
+       case when i.installation = t.installation
+            then (select count(*) from store_tickets k
+                   where k.till = t.till and k.voided_at is not null) else 0 end,
+       coalesce(i.resent, 0), coalesce(to_char(i.resent_at, 'YYYY-MM-DD HH24:MI:SS'), '')
   from store_tills t
   left join store_installations i on i.till = t.till
  order by t.till, (i.installation = t.installation) desc nulls last, i.last_contact desc
@@ -44,6 +49,9 @@ std::vector<TillRow> ListTills(PgConnection& pg) {
         row.waiting = r.Integer(i, 8);
         if (!r.IsNull(i, 9))
             row.lagSeconds = std::strtod(r.Text(i, 9).c_str(), nullptr);
+        row.voids = r.Integer(i, 10);
+        row.resent = r.Integer(i, 11);
+        row.resentAt = r.Text(i, 12);
         rows.push_back(row);
     }
     return rows;

@@ -17,7 +17,10 @@ struct TillRow {
     std::string state;         // 在用, 被拒绝, 已被接替, 待接替
     std::string lastContact;   // server time, to the second; empty before the first
     long long lastEntry = 0;
-    long long tickets = 0;  // tickets of the code on the server (for the holder)
+    long long tickets = 0;  // tickets of the code on the server (for the holder), void ones not
+    long long voids = 0;    // void tickets of the code (for the holder)
+    long long resent = 0;   // tickets it sent again to a server that had lost them
+    std::string resentAt;   // when it last did; empty if never
     long long refusals = 0;
     long long setAside = 0;
     long long waiting = 0;

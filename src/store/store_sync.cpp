@@ -142,7 +142,17 @@ void StoreSync::Connect() {
         Refused(SchemaMismatchText(version));
     identity_ = EnsureTillIdentity(databases_.goods, databases_.sales, folder_, settings_.till);
     const Outboxes waiting = ReadOutboxes(databases_.goods, databases_.sales);
-    const Greeting greeting = Greet(*pg, settings_.till, identity_, waiting);
+    const Greeting greeting = [&] {
+        try {
+            return Greet(*pg, settings_.till, identity_, waiting);
+        } catch (const StoreError& e) {
+            // A login of another till, a retired one, or none of the store's:
+            // nothing a retry mends, so said as a refusal.
+            if (e.SqlState() == "42501")
+                Refused(std::string(e.what()) + "；销售照常记在本机");
+            throw;
+        }
+    }();
     if (greeting.state != Greeting::State::Accepted) {
         Refused(greeting.state == Greeting::State::Replaced
                     ? "收银台代码 " + settings_.till +
@@ -166,8 +176,15 @@ void StoreSync::Connect() {
         Note("本机的销售文件比门店服务器旧：其中 " + std::to_string(healed.removed) +
              " 张小票已在本机删除过，按门店服务器的记录再次删除");
     }
-    if (greeting.takeover)
-        pg->Exec("select store_takeover_done($1::uuid)", {identity_.installation});
+    if (greeting.takeover) {
+        pg->Exec("select store_takeover_done($1, $2::uuid)",
+                 {settings_.till, identity_.installation});
+    } else if (const int resent = ResendWhatTheStoreLost(databases_.sales, *pg, settings_.till,
+                                                         identity_, greeting.lastEntry);
+               resent > 0) {
+        Note("门店服务器少了本机已上传的 " + std::to_string(resent) +
+             " 张小票（服务器可能从旧备份恢复），已从本机补发");
+    }
     if (restored > 0) {
         status_.restored += restored;
         Note("已从门店服务器恢复 " + std::to_string(restored) + " 张小票");

@@ -38,16 +38,9 @@ select (select count(*) from keys), (select max(id) from pending),
   from (select * from keys order by first) as k
 )sql";
 
-constexpr const char* kChangedGoods = R"sql(
-select g.revision, g.goods_key, g.deleted,
-       json_build_object('GoodsID', g.goods_id, 'Code', g.code, 'GdsName', g.name, 'Unit', g.unit,
-                         'Price', (g.price * 10000)::bigint, 'Price1', (g.price1 * 10000)::bigint)::text,
-       coalesce((select json_agg(json_build_object('GoodsBarID', b.barcode, 'GoodsID', b.goods_id,
-                                                   'Type', b.type, 'Optime', b.optime)
-                                 order by b.position)
-                   from store_barcodes b where b.goods_key = g.goods_key), '[]'::json)::text
-  from store_goods g where g.revision > $1::bigint order by g.revision limit $2::integer
-)sql";
+constexpr const char* kChangedGoods =
+    "select revision, goods_key, deleted, goods, barcodes from store_changed_goods($1::bigint, "
+    "$2::integer)";
 
 }  // namespace
 

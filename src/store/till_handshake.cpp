@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "data/connection.h"
 #include "data/transaction.h"
@@ -16,28 +17,13 @@ namespace {
 
 // Each ticket as the till stores it: the head's and the lines' values in
 // column order, money back in ten-thousandths.
-constexpr const char* kTicketsToRestore = R"sql(
-select t.ticket,
-       jsonb_build_array(t.ticket, (t.due * 10000)::bigint, (t.paid * 10000)::bigint,
-                         (t.change * 10000)::bigint, t.settled_at, t.mark, t.barcode, t.code)::text,
-       coalesce((select jsonb_agg(jsonb_build_array(l.ticket, l.seq, l.goods_code, l.name, l.unit,
-                                                    (l.price * 10000)::bigint, l.quantity,
-                                                    (l.amount * 10000)::bigint,
-                                                    (l.profit * 10000)::bigint)
-                                  order by l.position, l.line)
-                   from store_lines l where l.till = t.till and l.ticket = t.ticket),
-                '[]')::text
-  from store_tickets t
- where t.till = $1 and ($2::boolean or (t.installation = $3::uuid and t.entry > $4::bigint))
- order by t.ticket
-)sql";
+constexpr const char* kTicketsToRestore =
+    "select ticket, head, lines from store_tickets_to_restore($1, $2::boolean, $3::uuid, "
+    "$4::bigint)";
 
 // Tickets this installation deleted after the entry the file knows.
-constexpr const char* kDeletedSince = R"sql(
-select ticket, settled_at, (due * 10000)::bigint from store_ticket_deletions
- where installation = $1::uuid and entry > $2::bigint
- order by entry
-)sql";
+constexpr const char* kDeletedSince =
+    "select ticket, settled_at, due from store_deleted_since($1, $2::uuid, $3::bigint)";
 
 constexpr const char* kDeleteHead =
     "delete from maintick where 发票编号 = ?1 and 日期 is ?2 and 应收 is ?3";
@@ -145,7 +131,7 @@ Healing HealFromStore(data::Connection& sales, PgConnection& pg, const std::stri
         pg.Exec(kTicketsToRestore,
                 {till, takeover ? "t" : "f", identity.installation, std::to_string(confirmed)});
     const PgResult deleted =
-        pg.Exec(kDeletedSince, {identity.installation, std::to_string(confirmed)});
+        pg.Exec(kDeletedSince, {till, identity.installation, std::to_string(confirmed)});
     data::Transaction transaction(sales);
     for (int row = 0; row < deleted.Rows(); ++row) {
         const std::string number = deleted.Text(row, 0);
@@ -174,6 +160,54 @@ Healing HealFromStore(data::Connection& sales, PgConnection& pg, const std::stri
     NoteConfirmedEntry(sales, serverLastEntry);
     transaction.Commit();
     return healing;
+}
+
+int ResendWhatTheStoreLost(data::Connection& sales, PgConnection& pg, const std::string& till,
+                           const TillIdentity& identity, long long serverLastEntry) {
+    if (serverLastEntry >= ConfirmedEntry(sales))
+        return 0;
+    const PgResult held = pg.Exec("select store_ticket_numbers($1)", {till});
+    std::set<std::string> onServer;
+    for (int row = 0; row < held.Rows(); ++row)
+        onServer.insert(held.Text(row, 0));
+    long long from = 0;
+    {
+        TillStatement read(sales.Handle(),
+                           "select value from store_sales_state where name = 'recording_from'");
+        if (read.Step())
+            from = read.Integer(0);
+    }
+    int resent = 0;
+    data::Transaction transaction(sales);
+    {
+        // Tickets whose entry still waits here go up anyway.
+        TillStatement here(sales.Handle(),
+                           "select 发票编号 from maintick where 发票编号 not in (select ticket "
+                           "from store_settled) and 发票编号 not in (select row ->> '$[0]' from "
+                           "store_outbox where tbl = 'ticket') order by 发票编号");
+        std::vector<std::string> lost;
+        while (here.Step()) {
+            const std::string number = here.Text(0);
+            if (TicketCounterOf(number) > from && onServer.count(number) == 0)
+                lost.push_back(number);
+        }
+        here.Reset();
+        for (const auto& number : lost) {
+            TillStatement(sales.Handle(),
+                          "insert or ignore into store_settled (ticket, at) values (?1, "
+                          "(julianday('now') - 2440587.5) * 86400.0)",
+                          {number})
+                .Run();
+        }
+        resent = static_cast<int>(lost.size());
+    }
+    SetConfirmedEntry(sales, serverLastEntry);
+    transaction.Commit();
+    if (resent > 0) {
+        pg.Exec("select store_note_resent($1, $2::uuid, $3::bigint)",
+                {till, identity.installation, std::to_string(resent)});
+    }
+    return resent;
 }
 
 }  // namespace pos::store

@@ -54,6 +54,14 @@ struct Healing {
 Healing HealFromStore(data::Connection& sales, PgConnection& pg, const std::string& till,
                       const TillIdentity& identity, bool takeover, long long serverLastEntry);
 
+// When the store has applied less of this installation than it confirmed
+// (the server went back to an older backup), the tickets settled here since
+// the till joined that the store lacks become settled entries again, each
+// once, and the confirmed entry goes back to the store's. Tells the store
+// how many; returns them.
+int ResendWhatTheStoreLost(data::Connection& sales, PgConnection& pg, const std::string& till,
+                           const TillIdentity& identity, long long serverLastEntry);
+
 // The last outbox entry the store confirmed, as the sales file knows it.
 long long ConfirmedEntry(data::Connection& sales);
 

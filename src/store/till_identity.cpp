@@ -72,6 +72,8 @@ TillIdentity EnsureTillIdentity(data::Connection& goods, data::Connection& sales
         identity.inheritedCode = ReadTillState(goods, "till_code");
         MakeSettledEntries(sales);  // the original's too
         identity.inheritedThrough = LastOutboxEntry(sales);
+        // What the store confirmed was the original's, not this installation's.
+        SetConfirmedEntry(sales, 0);
     }
     identity.installation = NewUuid();
     WriteTillState(goods, "installation", identity.installation);

@@ -169,6 +169,15 @@ constexpr const char* kRecordingProbe =
 void CreateTillStoreTables(data::Connection& goods, data::Connection& sales) {
     data::ExecuteScript(sales.Handle(), OutboxTable("store_outbox") + kSalesStateTables);
     DropOutboxCounter(sales);
+    // The tickets numbered after this went to the store: should it lose
+    // them (a server restored from an older backup), these are sent again,
+    // and never the ones sold before the till joined.
+    if (sales.TableExists("Ticknum")) {
+        data::ExecuteScript(sales.Handle(),
+                            "insert or ignore into store_sales_state (name, value) select "
+                            "'recording_from', coalesce((select 发票号数 from Ticknum order by "
+                            "rowid limit 1), 0)");
+    }
     data::ExecuteScript(goods.Handle(), kGoodsTables);
 }
 
@@ -263,6 +272,14 @@ void WriteTillState(data::Connection& goods, const std::string& name, long long 
 
 void RaiseTillState(data::Connection& goods, const std::string& name, long long value) {
     Upsert(goods, name, value, "max(coalesce(value, 0), excluded.value)");
+}
+
+void SetConfirmedEntry(data::Connection& sales, long long entry) {
+    TillStatement(sales.Handle(),
+                  "insert into store_sales_state (name, value) values ('confirmed', ?1) "
+                  "on conflict (name) do update set value = excluded.value",
+                  {entry})
+        .Run();
 }
 
 void NoteConfirmedEntry(data::Connection& sales, long long entry) {

@@ -47,6 +47,9 @@ void RaiseTillState(data::Connection& goods, const std::string& name, long long 
 // Notes, in the open transaction of the sales file, that the store has
 // applied this installation's entries up to `entry` (never lowers it).
 void NoteConfirmedEntry(data::Connection& sales, long long entry);
+// The same, set to `entry` even when lower: the store went back in time, or
+// a copied folder starts as an installation of its own.
+void SetConfirmedEntry(data::Connection& sales, long long entry);
 
 // Entries up to `entry` are gone from the outbox (sent, dropped) or belong to
 // numbers the store has already: later ones are numbered above it.

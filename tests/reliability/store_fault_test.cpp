@@ -134,7 +134,7 @@ std::map<std::string, int> ServerTickets(store::PgConnection& pg, const std::str
     std::map<std::string, int> tickets;
     store::PgResult r = pg.Exec(
         "select t.ticket, (select count(*) from store_lines l where l.till = t.till and "
-        "l.ticket = t.ticket) from store_tickets t where t.till = $1",
+        "l.ticket = t.ticket) from store_tickets t where t.till = $1 and t.voided_at is null",
         {till});
     for (int i = 0; i < r.Rows(); ++i)
         tickets[r.Text(i, 0)] = static_cast<int>(r.Integer(i, 1));
@@ -240,7 +240,8 @@ Money TillDue(data::Connection& sales) {
 
 std::string ServerDue(store::PgConnection& pg, const std::string& till) {
     return Money::Parse(
-               pg.Exec("select coalesce(sum(due), 0)::text from store_tickets where till = $1",
+               pg.Exec("select coalesce(sum(due), 0)::text from store_tickets where till = $1 and "
+                       "voided_at is null",
                        {till})
                    .Text(0, 0))
         ->Format00();

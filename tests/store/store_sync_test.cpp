@@ -75,7 +75,9 @@ TEST_F(StoreSyncTest, ABatchSentAgainAfterTheServerCommittedCountsOnce) {
     EXPECT_EQ(till.SalesWaiting(), 0);
 }
 
-TEST_F(StoreSyncTest, DeletionsAtTheTillTravelButTheShutDownPurgeStaysOnTheTill) {
+// A deletion at the till voids the store's copy, which stays with its lines;
+// the store's reports leave it out.
+TEST_F(StoreSyncTest, DeletionsAtTheTillVoidTheStoresCopyButTheShutDownPurgeStaysOnTheTill) {
     StoreTill till(server_, "A1");
     std::vector<std::string> numbers;
     for (int d = 1; d <= 4; ++d)
@@ -87,15 +89,23 @@ TEST_F(StoreSyncTest, DeletionsAtTheTillTravelButTheShutDownPurgeStaysOnTheTill)
                                "delete from maintick where 发票编号=:x", {{"x", numbers[0]}});
     ASSERT_EQ(DeleteSalesOfSpan(sales, Day(2, 0), Day(2, 23)).tickets, 1);
     till.SyncNow();
-    EXPECT_EQ(Scalar("select string_agg(ticket, ',' order by ticket) from store_tickets"),
+    EXPECT_EQ(Scalar("select string_agg(ticket, ',' order by ticket) from store_tickets where "
+                     "voided_at is null"),
               numbers[2] + "," + numbers[3]);
-    EXPECT_EQ(Scalar("select count(*) from store_lines"), "4");
+    EXPECT_EQ(Scalar("select string_agg(ticket, ',' order by ticket) from store_tickets where "
+                     "voided_at is not null"),
+              numbers[0] + "," + numbers[1]);
+    EXPECT_EQ(Scalar("select count(*) from store_lines"), "8");
+    store::PgConnection pg(server_);
+    for (int d = 1; d <= 4; ++d)
+        EXPECT_EQ(till.Daily(Day(d)).SalesText(), StoreDailyReport(pg, Day(d)).SalesText()) << d;
+    EXPECT_FALSE(StoreDailyReport(pg, Day(1)).found);
 
     store::StopRecordingSales(sales);
     EXPECT_EQ(PurgeOldSales(sales, 0, Day(28)), 2);
     EXPECT_EQ(till.SalesWaiting(), 0);
     till.SyncNow();
-    EXPECT_EQ(Scalar("select count(*) from store_tickets"), "2");
+    EXPECT_EQ(Scalar("select count(*) from store_tickets where voided_at is null"), "2");
 }
 
 // A settlement waits as a note of its number, made an entry later. A ticket
@@ -113,9 +123,13 @@ TEST_F(StoreSyncTest, ATicketDeletedOrPurgedBeforeItWasSentReachesTheStoreAsSett
     store::StopRecordingSales(sales);
     EXPECT_EQ(PurgeOldSales(sales, 10, Day(25)), 1);  // the old one
     till.SyncNow();
-    EXPECT_EQ(Scalar("select string_agg(ticket, ',' order by ticket) from store_tickets"),
+    EXPECT_EQ(Scalar("select string_agg(ticket, ',' order by ticket) from store_tickets where "
+                     "voided_at is null"),
               old + "," + kept);
-    EXPECT_EQ(Scalar("select count(*) from store_lines"), "3");
+    EXPECT_EQ(Scalar("select string_agg(ticket || ':' || (select count(*) from store_lines l "
+                     "where l.ticket = t.ticket), ',') from store_tickets t where voided_at is "
+                     "not null"),
+              deleted + ":3");
     EXPECT_EQ(Scalar("select string_agg(ticket, ',') from store_ticket_deletions"), deleted);
     EXPECT_EQ(till.SalesWaiting(), 0);
 }

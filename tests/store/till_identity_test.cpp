@@ -156,8 +156,10 @@ protected:
     }
     std::vector<std::string> ServerTickets(const std::string& till) {
         store::PgConnection pg(server_);
-        const store::PgResult r =
-            pg.Exec("select ticket from store_tickets where till = $1 order by ticket", {till});
+        const store::PgResult r = pg.Exec(
+            "select ticket from store_tickets where till = $1 and voided_at is null order by "
+            "ticket",
+            {till});
         std::vector<std::string> numbers;
         for (int i = 0; i < r.Rows(); ++i)
             numbers.push_back(r.Text(i, 0));
@@ -293,13 +295,16 @@ TEST_F(TillIdentityTest, ADeletionSentInPartAndUndoneByARestoreLeavesNoTicketSho
     store::PgConnection pg(server_);
     EXPECT_EQ(till->Daily(3).SalesText(), StoreDailyReport(pg, Day(3)).SalesText());
 
-    // Deleted again, whole this time: gone from the store with every line.
+    // Deleted again, whole this time: void in the store, every line kept with it.
     data::DeleteSettledTickets(
         till->Databases().sales, "select * from maintick where 日期>=:x and 日期<=:y",
         "delete from maintick where 日期>=:x and 日期<=:y", {{"x", Day(3)}, {"y", Day(3, 60)}});
     ASSERT_TRUE(till->Sync());
-    EXPECT_EQ(Scalar("select count(*) from store_tickets where till = 'T1'"), "0");
-    EXPECT_EQ(Scalar("select count(*) from store_lines where till = 'T1'"), "0");
+    EXPECT_EQ(Scalar("select count(*) from store_tickets where till = 'T1' and voided_at is null"),
+              "0");
+    EXPECT_EQ(Scalar("select count(*) from store_tickets where till = 'T1'"), "3");
+    EXPECT_EQ(Scalar("select count(*) from store_lines where till = 'T1'"), "9");
+    EXPECT_EQ(till->Daily(3).SalesText(), StoreDailyReport(pg, Day(3)).SalesText());
 }
 
 // The store knows entries by number and digest: a number handed out again
