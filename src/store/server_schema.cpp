@@ -52,10 +52,12 @@ Migration MigrateServer(PgConnection& pg) {
                     {std::to_string(version)});
         }
         if (done.from < kServerSchemaVersion) {
-            for (const char* script :
-                 {kServerCallers, kServerFunctions, kServerReads, kServerPrivileges})
+            for (const char* script : {kServerCallers, kServerFunctions, kServerReads})
                 pg.Script(script);
         }
+        // Every time: a database restored from a dump lacks the database's
+        // own grants, and init is what the administrator runs then.
+        pg.Script(kServerPrivileges);
         done.to = kServerSchemaVersion;
     });
     return done;

@@ -110,7 +110,8 @@ void StoreTill::RecordStoredTickets() {
 
 void StoreTill::SyncNow() {
     if (!sync_)
-        sync_ = std::make_unique<store::StoreSync>(folder_.Dir(), settings_, nullptr);
+        sync_ = std::make_unique<store::StoreSync>(
+            folder_.Dir(), settings_, [this](const std::string& line) { log_.push_back(line); });
     for (int i = 0; i < 100; ++i) {
         sync_->Round();
         const store::Outboxes waiting = store::ReadOutboxes(folder_.Goods(), folder_.Sales());

@@ -38,6 +38,8 @@ public:
     void SyncNow();
     // Sales outbox entries waiting.
     long long SalesWaiting();
+    // What the sync has logged so far.
+    const std::vector<std::string>& Log() const { return log_; }
 
     // The till's own daily figures of `day`, and per goods over a span.
     SalesFigures Daily(DateTime day);
@@ -47,6 +49,7 @@ private:
     store::StoreSettings settings_;
     std::optional<data::TicketNumber> number_;
     std::unique_ptr<store::StoreSync> sync_;
+    std::vector<std::string> log_;
 };
 
 // Settles, through the station's own settlement, a ticket numbered `number`

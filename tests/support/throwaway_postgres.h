@@ -68,6 +68,8 @@ public:
     // The postmaster's process id, -1 when it does not run.
     pid_t ServerPid() const { return postmaster_; }
     const std::filesystem::path& Folder() const { return dir_.Path(); }
+    // A program of the server's installation (pg_dump, pg_restore, ...).
+    std::filesystem::path Program(const std::string& name) const { return bindir_ / name; }
     std::filesystem::path LogPath() const { return Folder() / "postgres.log"; }
 
 private:
