@@ -98,8 +98,10 @@ echo "$help" | grep -q -- '--printer DEVICE' || fail "pos-setup --help does not 
 $help"
 
 store_help=$("$root/usr/bin/pos-store" --help) || fail "pos-store --help did not exit 0"
-echo "$store_help" | grep -q 'replace-till' || fail "pos-store --help does not name replace-till:
+for command in init add-till retire-till tills voids replace-till; do
+    echo "$store_help" | grep -q "pos-store $command " || fail "pos-store --help does not name $command:
 $store_help"
+done
 "$root/usr/bin/pos-store" >/dev/null 2>&1 && fail "pos-store without a command exited 0"
 sync_help=$("$root/usr/bin/pos-sync" --help) || fail "pos-sync --help did not exit 0"
 echo "$sync_help" | grep -q -- '\[Store\]' || fail "pos-sync --help does not explain the store:
