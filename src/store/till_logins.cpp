@@ -4,7 +4,6 @@
 #include <sys/random.h>
 
 #include <memory>
-#include <set>
 
 #include "store/pg_connection.h"
 
@@ -53,27 +52,31 @@ std::string Literal(PgConnection& pg, const std::string& text) {
 }
 
 // The administrator's connection as a till must make it: the same server
-// and database and the same TLS checks, nothing of the administrator's own.
+// and database and the same TLS checks, nothing of the administrator's own,
+// and nothing libpq would do anyway.
 std::string TillServerString(PgConnection& pg, const std::string& login) {
-    static const std::set<std::string> kKept = {"host",
-                                                "hostaddr",
-                                                "port",
-                                                "dbname",
-                                                "sslmode",
-                                                "sslrootcert",
-                                                "sslcrl",
-                                                "sslcrldir",
-                                                "channel_binding",
-                                                "gssencmode",
-                                                "connect_timeout",
-                                                "target_session_attrs",
-                                                "ssl_min_protocol_version"};
-    std::unique_ptr<PQconninfoOption, ConninfoFree> options(PQconninfo(pg.Handle()));
+    static const char* const kKept[] = {
+        "host",        "hostaddr", "port",      "dbname",          "sslmode",
+        "sslrootcert", "sslcrl",   "sslcrldir", "channel_binding", "ssl_min_protocol_version"};
+    std::unique_ptr<PQconninfoOption, ConninfoFree> used(PQconninfo(pg.Handle()));
+    std::unique_ptr<PQconninfoOption, ConninfoFree> defaults(PQconndefaults());
+    auto valueIn = [](const PQconninfoOption* options, const std::string& keyword) {
+        for (const PQconninfoOption* o = options; o && o->keyword; ++o) {
+            if (keyword == o->keyword)
+                return std::string(o->val ? o->val : "");
+        }
+        return std::string();
+    };
     std::string server;
-    for (const PQconninfoOption* o = options.get(); o && o->keyword; ++o) {
-        if (o->val == nullptr || *o->val == '\0' || kKept.count(o->keyword) == 0)
+    for (const char* keyword : kKept) {
+        const std::string value = valueIn(used.get(), keyword);
+        // Where to connect goes in whole: the administrator's environment
+        // (PGHOST, PGPORT) is not the till's.
+        const bool where = std::string(keyword).rfind("host", 0) == 0 ||
+                           std::string(keyword) == "port" || std::string(keyword) == "dbname";
+        if (value.empty() || (!where && value == valueIn(defaults.get(), keyword)))
             continue;
-        server += std::string(server.empty() ? "" : " ") + o->keyword + "=" + ConninfoValue(o->val);
+        server += std::string(server.empty() ? "" : " ") + keyword + "=" + ConninfoValue(value);
     }
     return server + " user=" + ConninfoValue(login);
 }
