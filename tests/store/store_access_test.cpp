@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -215,11 +216,16 @@ TEST_F(StoreAccessTest, AddTillWritesTheSecretForTheFolderOwnerAloneAndSettingsW
     const uid_t owner = RunsAsRoot() ? 65534 : ::geteuid();
     if (RunsAsRoot())
         ASSERT_EQ(::chown(folder.Dir().c_str(), owner, owner), 0);
+    // A link left where the secret goes is replaced, not written through.
+    const std::filesystem::path secret = folder.File("store.pgpass");
+    const std::filesystem::path victim = folder.File("victim");
+    { std::ofstream(victim) << "precious"; }
+    std::filesystem::create_symlink(victim, secret);
     std::string out;
     ASSERT_EQ(RunPosStore("add-till '" + server_ + "' F1 --folder " + folder.Dir().string(), &out),
               0)
         << out;
-    const std::filesystem::path secret = folder.File("store.pgpass");
+    EXPECT_EQ(ReadFileBytes(victim), "precious");
     struct stat st {};
     ASSERT_EQ(::lstat(secret.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
