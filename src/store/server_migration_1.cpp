@@ -199,53 +199,8 @@ begin
     return v_last;
 end $$;
 
--- Articles as a till sent them: each replaces the server's article with its
--- barcodes, or deletes it when the till has neither. A version some other
--- writer made after the till's base revision is kept in store_goods_conflicts.
-create or replace function store_put_goods(p_till text, p_base bigint, p_docs jsonb) returns integer
-language plpgsql as $$
-declare
-    d jsonb;
-    g jsonb;
-    v_key text;
-    v_old store_goods;
-    v_conflicts integer := 0;
-begin
-    perform set_config('store.till', p_till, true);
-    for d in select value from jsonb_array_elements(p_docs) with ordinality order by ordinality loop
-        v_key := d->>'key';
-        g := d->'goods';
-        select * into v_old from store_goods where goods_key = v_key for update;
-        if found and v_old.revision > p_base and v_old.changed_by is distinct from p_till then
-            insert into store_goods_conflicts (goods_key, overwritten, overwritten_by)
-            values (v_key, to_jsonb(v_old) || jsonb_build_object('barcodes',
-                    (select coalesce(jsonb_agg(to_jsonb(b) order by b.position), '[]')
-                       from store_barcodes b where b.goods_key = v_key)), p_till);
-            v_conflicts := v_conflicts + 1;
-        end if;
-        if jsonb_typeof(g) is distinct from 'object' and jsonb_array_length(d->'barcodes') = 0 then
-            if found then
-                update store_goods set deleted = true where goods_key = v_key;
-                delete from store_barcodes where goods_key = v_key;
-            end if;
-            continue;
-        end if;
-        insert into store_goods as s (goods_key, goods_id, code, name, unit, price, price1, deleted, changed_by)
-        values (v_key, coalesce(g->>'GoodsID', d->'barcodes'->0->>'GoodsID'), g->>'Code', g->>'GdsName',
-                g->>'Unit', (g->>'Price')::numeric / 10000, (g->>'Price1')::numeric / 10000,
-                false, p_till)
-        on conflict (goods_key) do update set
-            goods_id = excluded.goods_id, code = excluded.code, name = excluded.name,
-            unit = excluded.unit, price = excluded.price, price1 = excluded.price1,
-            deleted = false, changed_by = p_till;
-        delete from store_barcodes where goods_key = v_key;
-        insert into store_barcodes (goods_key, goods_id, barcode, type, optime, position)
-        select v_key, b.value->>'GoodsID', b.value->>'GoodsBarID', (b.value->>'Type')::integer,
-               b.value->>'Optime', b.ordinality
-          from jsonb_array_elements(d->'barcodes') with ordinality b;
-    end loop;
-    return v_conflicts;
-end $$;
+-- store_put_goods, the goods a till sends, is made with the functions of
+-- this version after every upgrade (server_functions.cpp).
 )sql";
 
 }  // namespace pos::store
