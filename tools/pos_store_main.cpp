@@ -1,4 +1,6 @@
 // pos-store: the store administrator's program. See kUsage.
+#include <libpq-fe.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -134,6 +136,15 @@ int AddTill(pos::store::PgConnection& pg, const std::string& till, const std::st
     if (!SchemaMatches(pg))
         return 1;
     const pos::store::TillLogin login = pos::store::AddTillLogin(pg, till);
+    // A till over the network that does not check the server's certificate
+    // would hand its password to whoever answers at the address.
+    const std::string host = PQhost(pg.Handle()) ? PQhost(pg.Handle()) : "";
+    const bool local = host.empty() || host[0] == '/' || host == "localhost" || host == "127.0.0.1";
+    if (!local && login.server.find("sslmode=verify-") == std::string::npos) {
+        std::cerr << "pos-store：注意：本次连接没有验证服务器的证书（sslmode=verify-full），"
+                     "收银台也将照样连接；请在连接串里加 sslmode=verify-full sslrootcert=证书文件，"
+                     "见 docs/store.md。\n";
+    }
     if (folder.empty()) {
         std::cout << "收银台 " << till << " 的登录是 " << login.login
                   << "。在收银台文件夹的 setup.ini 里写：\n\n[Store]\nServer=" << login.server
