@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "store/tls_refusal.h"
+
 namespace pos::store {
 namespace {
 
@@ -64,8 +66,10 @@ PgConnection::PgConnection(const std::string& connectionString, const std::strin
     conn_.reset(PQconnectdbParams(keywords, values, 1));
     if (!conn_)
         throw StoreError("libpq 无法分配连接");
-    if (PQstatus(conn_.get()) != CONNECTION_OK)
-        Fail("连接门店服务器失败");
+    if (PQstatus(conn_.get()) != CONNECTION_OK) {
+        // A refusal over TLS says so first: the status bar shows only the start.
+        Fail(TlsRefusalReason(Trimmed(PQerrorMessage(conn_.get()))).value_or("连接门店服务器失败"));
+    }
     // Quiet: the notices of "create ... if not exists" are no news.
     PQsetNoticeProcessor(
         conn_.get(), [](void*, const char*) {}, nullptr);

@@ -241,6 +241,30 @@ TEST(ThrowawayPostgres, CreateDatabaseGivesEachItsOwnEmptyDatabase) {
     EXPECT_THROW(server.CreateDatabase("plain"), std::runtime_error);
 }
 
+TEST(ThrowawayPostgres, TlsServerTakesOnlyTlsOverTcpAndKeepsItsKeyPrivate) {
+    ThrowawayPostgres& server = SharedTlsPostgres();
+    const std::string encrypted = "select ssl from pg_stat_ssl where pid = pg_backend_pid()";
+    // The tests' own superuser sessions over the socket need no certificate.
+    PgConnection local = ConnectOrThrow(server.ConnectionString());
+    EXPECT_EQ(QueryValue(local.get(), encrypted), "f");
+    EXPECT_EQ(QueryValue(ConnectOrThrow(server.TlsConnectionString()).get(), encrypted), "t");
+    try {
+        ConnectOrThrow(server.TcpConnectionString());
+        ADD_FAILURE() << "plain TCP was let in";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("no encryption"), std::string::npos) << e.what();
+    }
+
+    // As the server has it: the key it reads, nobody else's to read.
+    struct stat key {};
+    const std::string keyFile = QueryValue(local.get(), "show ssl_key_file");
+    ASSERT_EQ(::stat(keyFile.c_str(), &key), 0) << keyFile;
+    EXPECT_EQ(key.st_mode & 0777, 0600u);
+    EXPECT_EQ(key.st_uid, RunsAsRoot() ? ::getpwnam("postgres")->pw_uid : ::geteuid());
+    EXPECT_NE(server.WrongCaCertificate(), server.CaCertificate());
+    EXPECT_TRUE(fs::exists(server.WrongCaCertificate()));
+}
+
 TEST(TcpProxy, ForwardsLargeMessagesBothWays) {
     ThrowawayPostgres& server = SharedPostgres();
     const std::string database = "proxy_forward";

@@ -30,11 +30,11 @@ std::string GeneratedGoodsId(int n) {
     return "G" + std::string(7 - digits.size(), '0') + digits;
 }
 
-std::string CreateStoreServer(const std::string& name) {
-    const std::string server = SharedPostgres().CreateDatabase(name);
-    store::PgConnection pg(server);
+std::string CreateStoreServer(const std::string& name, ThrowawayPostgres& server) {
+    const std::string conninfo = server.CreateDatabase(name);
+    store::PgConnection pg(conninfo);
     store::MigrateServer(pg);
-    return server;
+    return conninfo;
 }
 
 void JoinStore(const std::filesystem::path& dir, const std::string& server,

@@ -12,6 +12,7 @@
 #include "store/store_settings.h"
 #include "store/store_sync.h"
 #include "support/station_folder_fixture.h"
+#include "support/throwaway_postgres.h"
 
 namespace pos::test {
 
@@ -62,9 +63,11 @@ std::string SettleGeneratedGoods(data::StationDatabases& databases,
 // The goods id of the n-th generated goods (0-based), as GenerateGoods names it.
 std::string GeneratedGoodsId(int n);
 
-// A new database of the shared throwaway server with the store's schema, as
-// `pos-store init` makes it; returns its connection string.
-std::string CreateStoreServer(const std::string& name);
+// A new database of `server` (the shared throwaway server unless told) with
+// the store's schema, as `pos-store init` makes it; returns its connection
+// string over the server's Unix socket.
+std::string CreateStoreServer(const std::string& name,
+                              ThrowawayPostgres& server = SharedPostgres());
 
 // Writes the [Store] section into the settings of folder `dir`.
 void JoinStore(const std::filesystem::path& dir, const std::string& server,

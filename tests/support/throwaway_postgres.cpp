@@ -27,6 +27,7 @@
 
 #include "support/libpq_handles.h"
 #include "support/owned_fd.h"
+#include "support/server_tls.h"
 
 namespace pos::test {
 
@@ -37,6 +38,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kInitdbDeadline = 120s;
+constexpr auto kOpensslDeadline = 60s;
 constexpr auto kStartDeadline = 30s;
 constexpr auto kStopDeadline = 30s;
 constexpr auto kGoneDeadline = 10s;
@@ -239,6 +241,9 @@ std::string Tail(const fs::path& log) {
 
 ThrowawayPostgres::ThrowawayPostgres(Options options)
     : options_(options), bindir_(FindBindir()), owner_(::getpid()) {
+    if (options_.tls) {
+        options_.tcp = true;
+    }
     if (::geteuid() == 0) {
         const passwd* account = ::getpwnam("postgres");
         if (account == nullptr) {
@@ -253,19 +258,11 @@ ThrowawayPostgres::ThrowawayPostgres(Options options)
         }
     }
 
-    const fs::path initdbLog = Folder() / "initdb.log";
-    const pid_t initdb =
-        Spawn({(bindir_ / "initdb").string(), "-D", (Folder() / "data").string(), "-U", "postgres",
-               "-A", "trust", "-E", "UTF8", "--locale=C", "--no-sync"},
-              Folder(), initdbLog, {asPostgresAccount_, uid_, gid_});
-    const std::optional<int> status = WaitForExit(initdb, kInitdbDeadline);
-    if (!status) {
-        ::kill(initdb, SIGKILL);
-        WaitForExit(initdb, kGoneDeadline);
-        throw std::runtime_error(Failure("initdb did not finish", initdbLog));
-    }
-    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
-        throw std::runtime_error(Failure("initdb failed", initdbLog));
+    RunToEnd({(bindir_ / "initdb").string(), "-D", (Folder() / "data").string(), "-U", "postgres",
+              "-A", "trust", "-E", "UTF8", "--locale=C", "--no-sync"},
+             Folder() / "initdb.log", kInitdbDeadline);
+    if (options_.tls) {
+        SetUpTls();
     }
 
     // The free port found may be taken by another program before the server
@@ -307,18 +304,79 @@ std::string ThrowawayPostgres::TcpConnectionString(const std::string& database, 
            " user=postgres sslmode=disable gssencmode=disable dbname=" + ConninfoValue(database);
 }
 
+std::string ThrowawayPostgres::TlsConnectionString(const std::string& database,
+                                                   const std::string& user,
+                                                   const std::string& extra) const {
+    // The name the certificate carries, at the address the server listens on;
+    // no GSS negotiation, which would come before TLS when a ticket is at hand.
+    std::string conninfo =
+        "host=localhost hostaddr=127.0.0.1 port=" + std::to_string(port_) +
+        " sslmode=verify-full sslrootcert=" + ConninfoValue(Certificates().ca.string()) +
+        " gssencmode=disable dbname=" + ConninfoValue(database) + " user=" + ConninfoValue(user);
+    return extra.empty() ? conninfo : conninfo + " " + extra;
+}
+
+const fs::path& ThrowawayPostgres::CaCertificate() const {
+    return Certificates().ca;
+}
+
+const fs::path& ThrowawayPostgres::WrongCaCertificate() const {
+    return Certificates().wrongCa;
+}
+
+const ServerCertificates& ThrowawayPostgres::Certificates() const {
+    if (!options_.tls) {
+        throw std::logic_error("this server was started without TLS");
+    }
+    return certificates_;
+}
+
+void ThrowawayPostgres::RunToEnd(const std::vector<std::string>& args, const fs::path& log,
+                                 Clock::duration deadline) const {
+    const std::string name = fs::path(args.front()).filename().string();
+    const pid_t child = Spawn(args, Folder(), log, {asPostgresAccount_, uid_, gid_});
+    const std::optional<int> status = WaitForExit(child, deadline);
+    if (!status) {
+        ::kill(child, SIGKILL);
+        WaitForExit(child, kGoneDeadline);
+        throw std::runtime_error(Failure(name + " did not finish", log));
+    }
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+        throw std::runtime_error(Failure(name + " failed", log));
+    }
+}
+
+void ThrowawayPostgres::SetUpTls() {
+    // Made as the server's account, so its key is the server's own.
+    const fs::path log = Folder() / "openssl.log";
+    certificates_ = MakeServerCertificates(Folder(), [&](const std::vector<std::string>& args) {
+        RunToEnd(args, log, kOpensslDeadline);
+    });
+    // Written over the file initdb made, which keeps its owner and mode.
+    const fs::path hba = Folder() / "data" / "pg_hba.conf";
+    std::ofstream out(hba, std::ios::trunc);
+    out << TlsHbaRules();
+    if (!out.flush()) {
+        throw std::runtime_error("cannot write " + hba.string());
+    }
+}
+
 bool ThrowawayPostgres::LaunchAndWait() {
     const fs::path data = Folder() / "data";
-    postmaster_ = Spawn({(bindir_ / "postgres").string(), "-D", data.string(), "-k",
-                         Folder().string(), "-p", std::to_string(port_), "-c",
-                         std::string("listen_addresses=") + (options_.tcp ? "127.0.0.1" : ""),
-                         // Safe against a killed server (the kernel still holds
-                         // the writes), not against a lost machine, which tests
-                         // do not simulate.
-                         "-c", "fsync=off", "-c", "shared_buffers=16MB", "-c",
-                         "max_connections=" + std::to_string(options_.maxConnections),
-                         "-c", "huge_pages=off"},
-                        Folder(), LogPath(), {asPostgresAccount_, uid_, gid_});
+    std::vector<std::string> args = {
+        (bindir_ / "postgres").string(), "-D", data.string(), "-k", Folder().string(), "-p",
+        std::to_string(port_), "-c",
+        std::string("listen_addresses=") + (options_.tcp ? "127.0.0.1" : ""),
+        // Safe against a killed server (the kernel still holds the writes),
+        // not against a lost machine, which tests do not simulate.
+        "-c", "fsync=off", "-c", "shared_buffers=16MB", "-c",
+        "max_connections=" + std::to_string(options_.maxConnections), "-c", "huge_pages=off"};
+    if (options_.tls) {
+        args.insert(args.end(),
+                    {"-c", "ssl=on", "-c", "ssl_cert_file=" + certificates_.certificate.string(),
+                     "-c", "ssl_key_file=" + certificates_.key.string()});
+    }
+    postmaster_ = Spawn(args, Folder(), LogPath(), {asPostgresAccount_, uid_, gid_});
     const std::string conninfo = ConnectionString() + " connect_timeout=2";
     const auto deadline = Clock::now() + kStartDeadline;
     for (;;) {
@@ -411,6 +469,11 @@ std::string ThrowawayPostgres::Failure(const std::string& what, const fs::path& 
 
 ThrowawayPostgres& SharedPostgres() {
     static ThrowawayPostgres server(ThrowawayPostgres::Options{.tcp = true});
+    return server;
+}
+
+ThrowawayPostgres& SharedTlsPostgres() {
+    static ThrowawayPostgres server(ThrowawayPostgres::Options{.tls = true});
     return server;
 }
 

@@ -2,9 +2,12 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "support/server_tls.h"
 #include "support/temp_dir.h"
 
 namespace pos::test {
@@ -28,6 +31,10 @@ public:
         bool tcp = false;
         // Sessions the server admits at once.
         int maxConnections = 40;
+        // TLS on loopback TCP (implies `tcp`), with a certificate for
+        // "localhost" from a test CA made for this server; pg_hba.conf as
+        // TlsHbaRules says: plain TCP is rejected, the socket stays trusted.
+        bool tls = false;
     };
 
     // Creates the cluster and starts the server; throws std::runtime_error,
@@ -42,10 +49,22 @@ public:
     // libpq connection string over the Unix socket.
     std::string ConnectionString(const std::string& database = "postgres") const;
     // libpq connection string over loopback TCP to `port`, the server's own
-    // TCP port when 0 (pass a proxy's port to go through the proxy).
+    // TCP port when 0 (pass a proxy's port to go through the proxy). Without
+    // TLS, so a `tls` server rejects it.
     std::string TcpConnectionString(const std::string& database = "postgres", int port = 0) const;
     // The loopback TCP port, 0 when the server has none.
     int TcpPort() const { return options_.tcp ? port_ : 0; }
+
+    // libpq connection string over TLS to a server started with `tls`: the
+    // name localhost at 127.0.0.1, checked against CaCertificate()
+    // (sslmode=verify-full). `extra` is appended, so its settings win.
+    std::string TlsConnectionString(const std::string& database = "postgres",
+                                    const std::string& user = "postgres",
+                                    const std::string& extra = "") const;
+    // The authority the server's certificate comes from.
+    const std::filesystem::path& CaCertificate() const;
+    // An authority of its own that signed nothing of the server's.
+    const std::filesystem::path& WrongCaCertificate() const;
 
     // Fast shutdown: clients are disconnected, committed data is kept.
     // Returns once the server has exited; kills it when it takes too long.
@@ -73,6 +92,12 @@ public:
     std::filesystem::path LogPath() const { return Folder() / "postgres.log"; }
 
 private:
+    // Runs `args` as the server's account to its end; throws with the end of
+    // `log` when it fails or is not done within `deadline`.
+    void RunToEnd(const std::vector<std::string>& args, const std::filesystem::path& log,
+                  std::chrono::steady_clock::duration deadline) const;
+    void SetUpTls();
+    const ServerCertificates& Certificates() const;
     bool LaunchAndWait();
     void KillAll();
     std::string Failure(const std::string& what, const std::filesystem::path& log) const;
@@ -80,6 +105,7 @@ private:
     TempDir dir_;
     Options options_;
     std::filesystem::path bindir_;
+    ServerCertificates certificates_;  // with `tls` only
     bool asPostgresAccount_ = false;
     uid_t uid_ = 0;
     gid_t gid_ = 0;
@@ -92,5 +118,7 @@ private:
 // use (initdb takes a while) and stopped at exit. Tests take a database of
 // their own on it with CreateDatabase.
 ThrowawayPostgres& SharedPostgres();
+// The same with TLS, for the tests of encrypted connections.
+ThrowawayPostgres& SharedTlsPostgres();
 
 }  // namespace pos::test
