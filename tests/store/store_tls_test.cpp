@@ -17,6 +17,7 @@
 #include "store/pg_connection.h"
 #include "store/server_schema.h"
 #include "store/sync_status.h"
+#include "store/till_logins.h"
 #include "support/libpq_handles.h"
 #include "support/pos_sync_process.h"
 #include "support/store_till.h"
@@ -94,14 +95,18 @@ INSTANTIATE_TEST_SUITE_P(
                   CreateStoreServer(database, server);
                   return server.TlsConnectionString(database);
               }},
-        // As the docs set a store up: a role of its own owns the database and
-        // initialises it over TLS; its scram password is in a password file.
-        Login{"OwnRoleWithPasswordFile",
+        // As the docs set a store up: a role of its own, which may create
+        // roles, owns the database and initialises it over TLS, its scram
+        // password in a password file; the till gets a login of its own from
+        // add-till, with the administrator's TLS checks, and its generated
+        // password (checked by scram over TLS) in a file of its own.
+        Login{"OwnRolesWithPasswordFiles",
               [](ThrowawayPostgres& server, const std::string& database, const fs::path& scratch) {
                   const std::string role = database + "_admin";
                   server.CreateDatabase(database);
                   PgConnection super = ConnectOrThrow(server.ConnectionString(database));
-                  ExecOrThrow(super.get(), "create role " + role + " login password 'secret'");
+                  ExecOrThrow(super.get(),
+                              "create role " + role + " login createrole password 'secret'");
                   ExecOrThrow(super.get(), "alter database " + database + " owner to " + role);
                   const fs::path passfile = scratch / "pgpass";
                   std::ofstream(passfile) << "localhost:" << server.TcpPort() << ":" << database
@@ -109,9 +114,27 @@ INSTANTIATE_TEST_SUITE_P(
                   fs::permissions(passfile, fs::perms::owner_read | fs::perms::owner_write);
                   const std::string conninfo = server.TlsConnectionString(
                       database, role, "passfile=" + ConninfoValue(passfile.string()));
-                  store::PgConnection init(conninfo);
-                  store::MigrateServer(init);
-                  return conninfo;
+                  store::PgConnection admin(conninfo);
+                  store::MigrateServer(admin);
+                  const store::TillLogin login = store::AddTillLogin(admin, "T1");
+                  EXPECT_NE(login.server.find("sslmode=verify-full"), std::string::npos)
+                      << login.server;
+                  EXPECT_NE(login.server.find("sslrootcert=" + server.CaCertificate().string()),
+                            std::string::npos)
+                      << login.server;
+                  const fs::path secret = scratch / "store.pgpass";
+                  std::ofstream(secret) << store::PasswordFileLine(login.login, login.password);
+                  fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+                  // A wrong password is refused: the password really is checked.
+                  std::ofstream(scratch / "wrong.pgpass")
+                      << store::PasswordFileLine(login.login, "not-the-password");
+                  fs::permissions(scratch / "wrong.pgpass",
+                                  fs::perms::owner_read | fs::perms::owner_write);
+                  EXPECT_THROW(
+                      store::PgConnection(login.server + " passfile=" +
+                                          ConninfoValue((scratch / "wrong.pgpass").string())),
+                      store::StoreError);
+                  return login.server + " passfile=" + ConninfoValue(secret.string());
               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
