@@ -118,6 +118,7 @@ void TillsSettlingATicketASecond(benchmark::State& state) {
         state.SetIterationTime(steadySeconds);
         state.counters["tickets_per_s"] =
             static_cast<double>(lags.size() + static_cast<std::size_t>(missing)) / steadySeconds;
+        state.counters["min_lag_ms"] = lags.empty() ? 0 : lags.front() * 1000;
         state.counters["median_lag_ms"] = Quantile(lags, 0.5) * 1000;
         state.counters["p99_lag_ms"] = Quantile(lags, 0.99) * 1000;
         state.counters["max_lag_ms"] = lags.empty() ? 0 : lags.back() * 1000;
