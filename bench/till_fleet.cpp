@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "common/date_time.h"
+#include "store/pg_connection.h"
 #include "store/store_sync.h"
+#include "store/till_logins.h"
 #include "support/store_till.h"
 #include "wall_clock.h"
 
@@ -34,12 +36,20 @@ int InotifyInstances() {
     return n;
 }
 
+// The till's own login, as pos-store add-till makes it: each till speaks
+// through the store's functions as itself, as it would in a shop. (The
+// throwaway server trusts local connections, so no password goes with it.)
+std::string OwnLogin(const std::string& server, const std::string& code) {
+    store::PgConnection admin(server);
+    return server + " user=" + store::ConninfoValue(store::AddTillLogin(admin, code).login);
+}
+
 }  // namespace
 
 struct TillFleet::Till {
     Till(const std::string& server, std::string tillCode, const store::StoreSync::Log& log)
         : code(std::move(tillCode)),
-          station(server, code),
+          station(OwnLogin(server, code), code),
           sync(station.Dir(), station.Settings(),
                [this, log](const std::string& line) { log(code + ": " + line); }) {}
 
