@@ -2,6 +2,8 @@
 // from CSV and within a second from .xlsx.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <iostream>
 #include <string>
@@ -39,12 +41,30 @@ std::vector<CellRow> Goods() {
     return rows;
 }
 
-double MillisecondsToRead(const std::string& bytes, bool xlsx, std::size_t& rows) {
+// Processor time of this thread, in milliseconds: what the reading costs,
+// whatever else the machine runs meanwhile (the tests run two at a time on
+// two cores, beside the store's server).
+double ThreadMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct ReadTime {
+    double wall = 0;
+    double processor = 0;
+};
+
+ReadTime TimeToRead(const std::string& bytes, bool xlsx, std::size_t& rows) {
     const auto start = std::chrono::steady_clock::now();
+    const double startCpu = ThreadMilliseconds();
     const Sheet sheet = xlsx ? ReadXlsx(bytes) : ReadCsv(bytes);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ReadTime time;
+    time.processor = ThreadMilliseconds() - startCpu;
+    time.wall =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     rows = sheet.rows.size();
-    return std::chrono::duration<double, std::milli>(elapsed).count();
+    return time;
 }
 
 TEST(SheetReadingSpeed, AHundredThousandGoodsRowsReadFast) {
@@ -55,16 +75,18 @@ TEST(SheetReadingSpeed, AHundredThousandGoodsRowsReadFast) {
 
     std::size_t csvRows = 0;
     std::size_t xlsxRows = 0;
-    const double csv = MillisecondsToRead(test::ReadBytes(dir / "goods.csv"), false, csvRows);
-    const double xlsx = MillisecondsToRead(test::ReadBytes(dir / "goods.xlsx"), true, xlsxRows);
-    std::cout << "[ measured ] " << kRows << " goods rows read from CSV in " << csv
-              << " ms, from .xlsx in " << xlsx << " ms\n";
+    const ReadTime csv = TimeToRead(test::ReadBytes(dir / "goods.csv"), false, csvRows);
+    const ReadTime xlsx = TimeToRead(test::ReadBytes(dir / "goods.xlsx"), true, xlsxRows);
+    std::cout << "[ measured ] " << kRows << " goods rows read from CSV in " << csv.wall << " ms ("
+              << csv.processor << " ms of processor), from .xlsx in " << xlsx.wall << " ms ("
+              << xlsx.processor << " ms of processor)\n";
     EXPECT_EQ(csvRows, kRows + 1u);
     EXPECT_EQ(xlsxRows, kRows + 1u);
-    // Twice the targets (half a second, a second): room for a busy build
-    // machine; bench/sheets_bench.cpp has the figures of a quiet one.
-    EXPECT_LT(csv, 1000 * kSlowdown);
-    EXPECT_LT(xlsx, 2000 * kSlowdown);
+    // Twice the targets (half a second, a second), in processor time: room
+    // for a slower machine, and none lost to the tests beside it;
+    // bench/sheets_bench.cpp has the wall-clock figures of a quiet one.
+    EXPECT_LT(csv.processor, 1000 * kSlowdown);
+    EXPECT_LT(xlsx.processor, 2000 * kSlowdown);
 }
 
 }  // namespace
