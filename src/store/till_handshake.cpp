@@ -192,13 +192,8 @@ int ResendWhatTheStoreLost(data::Connection& sales, PgConnection& pg, const std:
                 lost.push_back(number);
         }
         here.Reset();
-        for (const auto& number : lost) {
-            TillStatement(sales.Handle(),
-                          "insert or ignore into store_settled (ticket, at) values (?1, "
-                          "(julianday('now') - 2440587.5) * 86400.0)",
-                          {number})
-                .Run();
-        }
+        for (const auto& number : lost)
+            NoteTicketToSendAgain(sales, number);
         resent = static_cast<int>(lost.size());
     }
     SetConfirmedEntry(sales, serverLastEntry);

@@ -229,6 +229,14 @@ void RecordSettledTicket(data::Connection& sales, const std::string& ticket) {
     data::CheckSqlite(sales.Handle(), rc, insert);
 }
 
+void NoteTicketToSendAgain(data::Connection& sales, const std::string& ticket) {
+    TillStatement(
+        sales.Handle(),
+        std::string("insert or ignore into store_settled (ticket, at) values (?1, ") + kNow + ")",
+        {ticket})
+        .Run();
+}
+
 void MakeSettledEntries(data::Connection& sales) {
     {
         TillStatement any(sales.Handle(), "select 1 from store_settled limit 1");

@@ -26,6 +26,10 @@ void RecordChangesForStore(data::Connection& goods, data::Connection& sales);
 // ticket first changes.
 void RecordSettledTicket(data::Connection& sales, const std::string& ticket);
 
+// Notes a stored ticket as settled again, on any connection: its entry is made
+// anew and sent (the store lost it).
+void NoteTicketToSendAgain(data::Connection& sales, const std::string& ticket);
+
 // The settled tickets noted so far become outbox entries, in one transaction
 // of the sales file, in the order they were settled.
 void MakeSettledEntries(data::Connection& sales);
