@@ -87,7 +87,8 @@ void ScanToLine(benchmark::State& state) {
     settings.PrintMode = "即时打印";  // each line goes to the "lpt1" file
     settings.PrinterWidth = "32";
     pos::CustomerDisplay display;
-    pos::SaleDesk desk(shop.databases.goods, settings, shop.dir, display);
+    pos::ReceiptPrinter printer(settings, shop.dir);
+    pos::SaleDesk desk(shop.databases.goods, settings, printer, display);
     NoWindows windows;
     std::size_t i = 0;
     std::size_t added = 0;

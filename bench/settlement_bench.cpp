@@ -56,7 +56,8 @@ void SettleTwentyLines(benchmark::State& state) {
     pos::StationSettings settings;
     settings.PrintMode = "结算打印";
     pos::CustomerDisplay display;
-    pos::SaleDesk desk(till.databases.goods, settings, till.dir, display);
+    pos::ReceiptPrinter printer(settings, till.dir);
+    pos::SaleDesk desk(till.databases.goods, settings, printer, display);
     NoWindows windows;
     pos::data::TicketNumber number = *pos::data::LoadNextTicketNumber(till.databases.sales);
     desk.Screen().ticketNumber = number.Text();
@@ -68,7 +69,7 @@ void SettleTwentyLines(benchmark::State& state) {
         }
         pos::PaymentTexts texts{desk.Ticket().TicketTotal.Format00(), "100", "70.00"};
         state.ResumeTiming();
-        auto result = pos::SettleTicket(till.databases.sales, settings, till.dir, desk, number,
+        auto result = pos::SettleTicket(till.databases.sales, settings, printer, desk, number,
                                         texts, pos::DateTime::Now());
         if (result != pos::SettlementResult::Settled)
             state.SkipWithError("not settled");
@@ -81,7 +82,8 @@ void StoreTwentyLines(benchmark::State& state) {
     Till till;
     pos::StationSettings settings;
     pos::CustomerDisplay display;
-    pos::SaleDesk desk(till.databases.goods, settings, till.dir, display);
+    pos::ReceiptPrinter printer(settings, till.dir);
+    pos::SaleDesk desk(till.databases.goods, settings, printer, display);
     NoWindows windows;
     for (int i = 1; i <= 20; ++i) {
         desk.Screen().codeField = "B" + std::to_string(i);

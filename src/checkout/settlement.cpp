@@ -7,7 +7,6 @@
 #include "data/query.h"
 #include "data/transaction.h"
 #include "platform/printer_device.h"
-#include "platform/printer_sequences.h"
 #include "platform/receipt_layout.h"
 #include "sale/sale_desk.h"
 #include "sale/ticket_rows.h"
@@ -18,41 +17,33 @@ namespace {
 
 // The receipt itself: in settlement mode header and every line, in instant
 // mode the lines the paper does not show yet; then the footer.
-void PrintReceipt(const StationSettings& settings, const std::filesystem::path& workDir,
-                  SaleDesk& desk, const PaymentTexts& texts, const std::string& number,
+void PrintReceipt(const StationSettings& settings, const ReceiptPrinter& printer, SaleDesk& desk,
+                  const PaymentTexts& texts, const std::string& number,
                   const std::string& settledAt) {
     const CurrentTicket& ticket = desk.Ticket();
-    PrinterDevice port;
-    port.Open(PrinterName(settings), workDir);
-    if (settings.PrintMode == kPrintAtSettlement) {
-        port.Write(PrintHeader(settings.PrinterWidth, settings.CompanyName, settings.CompanyAddress,
-                               settings.CompanyTel));
-        for (const TicketLine& line : ticket.Lines()) {
-            port.Write(PrintItemLine(line.name, WithoutYuanSign(line.unitPrice), line.quantity,
-                                     line.amount, settings.PrinterWidth));
+    printer.Burst([&](PrinterDevice& port) {
+        if (settings.PrintMode == kPrintAtSettlement) {
+            printer.WriteHeader(port);
+            for (const TicketLine& line : ticket.Lines()) {
+                port.Write(PrintItemLine(line.name, WithoutYuanSign(line.unitPrice), line.quantity,
+                                         line.amount, printer.Width()));
+            }
+        } else if (PrintsInstantly(settings)) {
+            desk.PrintLinesAwaitingPaper(port);
         }
-    } else if (PrintsInstantly(settings)) {
-        desk.PrintLinesAwaitingPaper(port);
-    }
-    port.Write(PrintFooter(ticket.TicketTotal.Format00(), texts.tendered, texts.change, number,
-                           settledAt, settings.PrinterWidth));
-    port.Close();
+        port.Write(PrintFooter(ticket.TicketTotal.Format00(), texts.tendered, texts.change, number,
+                               settledAt, printer.Width()));
+    });
 }
 
 // After the receipt: the paper fed and cut, the next header, the drawer.
-void PrintAfterReceipt(const StationSettings& settings, const std::filesystem::path& workDir) {
-    PrinterDevice port;
-    port.Open(PrinterName(settings), workDir);
-    if (settings.AutoCutPaper)
-        FeedAndReset(port, 6);
-    if (PrintsInstantly(settings)) {
-        port.Write(PrintHeader(settings.PrinterWidth, settings.CompanyName, settings.CompanyAddress,
-                               settings.CompanyTel));
-    }
-    // A shop that keeps its cash in the drawer expects it to open when a sale is paid.
-    if (settings.DrawerInUse)
-        port.Write(DrawerKickBytes());
-    port.Close();
+void PrintAfterReceipt(const StationSettings& settings, const ReceiptPrinter& printer) {
+    printer.Burst([&](PrinterDevice& port) {
+        printer.WriteTicketEnd(port);
+        // A shop that keeps its cash in the drawer expects it to open when a sale is paid.
+        if (settings.DrawerInUse)
+            printer.WriteDrawerKick(port);
+    });
 }
 
 // Writes the ticket's rows and the counter inside the open transaction. False
@@ -106,7 +97,7 @@ std::optional<std::string> ChangeText(const std::string& due, const std::string&
 }
 
 SettlementResult SettleTicket(data::Connection& sales, const StationSettings& settings,
-                              const std::filesystem::path& workDir, SaleDesk& desk,
+                              const ReceiptPrinter& printer, SaleDesk& desk,
                               data::TicketNumber& number, PaymentTexts& texts, DateTime now,
                               std::string* whyNotStored) {
     auto notStored = [whyNotStored](const std::exception& e) {
@@ -151,7 +142,7 @@ SettlementResult SettleTicket(data::Connection& sales, const StationSettings& se
         } catch (const std::exception& e) {
             return notStored(e);
         }
-        PrintReceipt(settings, workDir, desk, texts, ticketNumber, settledAtText);
+        PrintReceipt(settings, printer, desk, texts, ticketNumber, settledAtText);
         try {
             transaction->Commit();
         } catch (const std::exception& e) {
@@ -165,7 +156,7 @@ SettlementResult SettleTicket(data::Connection& sales, const StationSettings& se
     const SettlementResult settled =
         counterSaved ? SettlementResult::Settled : SettlementResult::SettledWithoutCounter;
     try {
-        PrintAfterReceipt(settings, workDir);
+        PrintAfterReceipt(settings, printer);
     } catch (const PrinterError& e) {
         throw PrinterFailedAfterSettlement(e, settled);
     }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "common/date_time.h"
+#include "data/receipt_printer.h"
 #include "data/station_settings.h"
 #include "data/ticket_number.h"
 #include "platform/printer_device.h"
@@ -60,11 +60,12 @@ public:
 // receipt and the storing of the ticket (header, lines, the held copy's removal
 // and the counter, in one transaction committed only once the receipt has
 // printed), the reset of the ticket and the next number, then the feed, next
-// header and drawer. A printer error of the receipt escapes as PrinterError
-// with nothing stored; one after it as PrinterFailedAfterSettlement. On
-// NotStored, `whyNotStored` (when given) gets the reason, for the cashier.
+// header and drawer, all on `printer`. A printer error of the receipt escapes
+// as PrinterError with nothing stored; one after it as
+// PrinterFailedAfterSettlement. On NotStored, `whyNotStored` (when given) gets
+// the reason, for the cashier.
 SettlementResult SettleTicket(data::Connection& sales, const StationSettings& settings,
-                              const std::filesystem::path& workDir, SaleDesk& desk,
+                              const ReceiptPrinter& printer, SaleDesk& desk,
                               data::TicketNumber& number, PaymentTexts& texts, DateTime now,
                               std::string* whyNotStored = nullptr);
 

@@ -13,6 +13,14 @@ std::string_view DrawerKickBytes() {
     return kDrawerKick;
 }
 
+std::string FeedAndResetBytes(int lineFeeds) {
+    std::string bytes;
+    for (int i = 0; i < lineFeeds; ++i)
+        bytes += kLineFeed;
+    bytes += kReset;
+    return bytes;
+}
+
 void FeedAndReset(PrinterDevice& port, int lineFeeds) {
     for (int i = 0; i < lineFeeds; ++i) {
         port.Write(kLineFeed);
@@ -20,16 +28,6 @@ void FeedAndReset(PrinterDevice& port, int lineFeeds) {
     }
     port.Write(kReset);
     port.Flush();
-}
-
-void SendDrawerKick(std::string_view printerName, const std::filesystem::path& workDir) {
-    PrinterDevice drawer;
-    drawer.Open(printerName, workDir);
-    drawer.Write(kDrawerKick);
-    drawer.Flush();
-    // Closed explicitly so a failing close is reported; after a failed write the
-    // destructor closes it.
-    drawer.Close();
 }
 
 }  // namespace pos

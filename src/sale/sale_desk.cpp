@@ -3,17 +3,16 @@
 #include "common/gbk.h"
 #include "common/number_text.h"
 #include "platform/printer_device.h"
-#include "platform/printer_sequences.h"
 #include "platform/receipt_layout.h"
 #include "sale/code_classification.h"
 
 namespace pos {
 
 SaleDesk::SaleDesk(data::Connection& goods, const StationSettings& settings,
-                   std::filesystem::path workDir, CustomerDisplay& display)
+                   const ReceiptPrinter& printer, CustomerDisplay& display)
     : goodsConnection_(goods),
       settings_(settings),
-      workDir_(std::move(workDir)),
+      printer_(printer),
       display_(display),
       barcodeLookup_(goods),
       goodsLookup_(goods) {
@@ -30,7 +29,7 @@ void SaleDesk::ResolveGoodsCode(SaleDeskWindows& windows) {
             // On a failure the code stays in the field, selected: Enter tries
             // the drawer again, and the next scan replaces the code.
             screen_.codeSelected = true;
-            SendDrawerKick(PrinterName(settings_), workDir_);
+            printer_.OpenDrawer();
             screen_.codeField.clear();
             screen_.codeSelected = false;
             return;
@@ -148,10 +147,7 @@ void SaleDesk::AddLine(const data::Query& goods, const std::optional<std::string
     std::exception_ptr printerFailure;
     if (PrintsInstantly(settings_)) {
         try {
-            PrinterDevice port;
-            port.Open(PrinterName(settings_), workDir_);
-            PrintLinesAwaitingPaper(port);
-            port.Close();
+            printer_.Burst([this](PrinterDevice& port) { PrintLinesAwaitingPaper(port); });
         } catch (const PrinterError&) {
             printerFailure = std::current_exception();
         }
@@ -166,7 +162,7 @@ void SaleDesk::PrintLinesAwaitingPaper(PrinterDevice& port) {
     for (std::size_t index : ticket_.LinesAwaitingPaper()) {
         const TicketLine& line = ticket_.Lines()[index];
         port.Write(PrintItemLine(line.name, WithoutYuanSign(line.unitPrice), line.quantity,
-                                 line.amount, settings_.PrinterWidth));
+                                 line.amount, printer_.Width()));
         ticket_.MarkPrinted(index);
     }
 }
@@ -240,13 +236,12 @@ bool SaleDesk::DeleteLineByNumber(const std::string& numberText) {
         std::exception_ptr printerFailure;
         if (PrintsInstantly(settings_)) {
             try {
-                PrinterDevice channel;
-                channel.Open(PrinterName(settings_), workDir_);
-                // The line's own printing comes first: a note must never
-                // take off the paper a line the paper does not show yet.
-                PrintLinesAwaitingPaper(channel);
-                channel.Write(DeletionNote(line.name, line.quantity));
-                channel.Close();
+                printer_.Burst([&](PrinterDevice& port) {
+                    // The line's own printing comes first: a note must never
+                    // take off the paper a line the paper does not show yet.
+                    PrintLinesAwaitingPaper(port);
+                    port.Write(DeletionNote(line.name, line.quantity));
+                });
             } catch (const PrinterError&) {
                 printerFailure = std::current_exception();
             }
@@ -277,15 +272,7 @@ void SaleDesk::ClearAll(const std::string& newTicketNumber) {
     // A cleared recalled ticket stays held under its own number; a new ticket
     // must not take that number, or it would be stored twice.
     screen_.ticketNumber = newTicketNumber;
-    PrinterDevice port;
-    port.Open(PrinterName(settings_), workDir_);
-    if (settings_.AutoCutPaper)
-        FeedAndReset(port, 6);
-    if (PrintsInstantly(settings_)) {
-        port.Write(PrintHeader(settings_.PrinterWidth, settings_.CompanyName,
-                               settings_.CompanyAddress, settings_.CompanyTel));
-    }
-    port.Close();
+    printer_.Burst([this](PrinterDevice& port) { printer_.WriteTicketEnd(port); });
 }
 
 }  // namespace pos

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "data/query.h"
+#include "data/receipt_printer.h"
 #include "data/station_settings.h"
 #include "platform/customer_display.h"
 #include "sale/current_ticket.h"
@@ -17,7 +17,6 @@ namespace pos {
 namespace data {
 class Connection;
 }
-class PrinterDevice;
 
 inline constexpr const char* kLineAmountTooLarge = "数量或单价太大，金额超出范围，此商品未计入！";
 
@@ -48,8 +47,10 @@ public:
 // the pending line and the texts shown, and every command that changes them.
 class SaleDesk {
 public:
+    // Prints on `printer`: each line as it is added in instant mode, the
+    // deletion notes, the drawer and what ends a cleared ticket.
     SaleDesk(data::Connection& goods, const StationSettings& settings,
-             std::filesystem::path workDir, CustomerDisplay& display);
+             const ReceiptPrinter& printer, CustomerDisplay& display);
 
     CurrentTicket& Ticket() { return ticket_; }
     PendingLine& Pending() { return pending_; }
@@ -86,7 +87,7 @@ private:
 
     data::Connection& goodsConnection_;
     const StationSettings& settings_;
-    std::filesystem::path workDir_;
+    const ReceiptPrinter& printer_;
     CustomerDisplay& display_;
     data::Query barcodeLookup_;  // extra barcodes to goods ids
     data::Query goodsLookup_;

@@ -11,9 +11,6 @@
 namespace pos {
 namespace {
 
-// Six line feeds carry the last receipt past the tear bar; ESC @ resets the printer.
-constexpr std::string_view kFeedAndReset{"\n\n\n\n\n\n\x1B\x40"};
-
 // The amount held as 应收: the display without its sign. The display is blank
 // after a code that found nothing, and then the ticket's own total stands.
 Money HeldDue(const CurrentTicket& ticket, const std::string& totalDisplay) {
@@ -53,15 +50,8 @@ HoldResult StoreHeldTicket(data::Connection& sales, const CurrentTicket& ticket,
     return counterSaved ? HoldResult::Stored : HoldResult::NoCounterRow;
 }
 
-std::string HoldPrintBytes(const StationSettings& settings) {
-    std::string bytes;
-    if (settings.AutoCutPaper)
-        bytes += kFeedAndReset;
-    if (PrintsInstantly(settings)) {
-        bytes += PrintHeader(settings.PrinterWidth, settings.CompanyName, settings.CompanyAddress,
-                             settings.CompanyTel);
-    }
-    return bytes;
+std::string HoldPrintBytes(const ReceiptPrinter& printer) {
+    return printer.TicketEndBytes();
 }
 
 HeldTicketList::HeldTicketList(data::Connection& sales) : ticketsQuery_(sales), linesQuery_(sales) {

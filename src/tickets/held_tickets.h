@@ -6,6 +6,7 @@
 #include "common/date_time.h"
 #include "common/money.h"
 #include "data/query.h"
+#include "data/receipt_printer.h"
 #include "data/station_settings.h"
 #include "data/ticket_number.h"
 #include "sale/current_ticket.h"
@@ -33,9 +34,10 @@ HoldResult StoreHeldTicket(data::Connection& sales, const CurrentTicket& ticket,
                            const std::string& number, const std::string& totalDisplay,
                            const data::TicketNumber& counterToSave, DateTime now);
 
-// What the printer gets after a hold: the paper fed and the printer reset when
-// cutting is on, then in instant mode the header of the next receipt. GBK bytes.
-std::string HoldPrintBytes(const StationSettings& settings);
+// What the printer gets after a hold, in one write: the paper fed and the
+// printer reset when cutting is on, then in instant mode the header of the
+// next receipt. GBK bytes.
+std::string HoldPrintBytes(const ReceiptPrinter& printer);
 
 // One held ticket as the list shows it.
 struct HeldTicketRow {

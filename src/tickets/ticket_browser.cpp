@@ -6,16 +6,10 @@
 #include "common/number_text.h"
 #include "data/transaction.h"
 #include "platform/printer_device.h"
-#include "platform/printer_sequences.h"
 #include "platform/receipt_layout.h"
 
 namespace pos {
 namespace {
-
-// What FeedAndReset(port, 6) writes: six line feeds carry the receipt past the
-// tear bar, ESC @ resets the printer.
-constexpr std::string_view kFeedAndResetBytes{"\n\n\n\n\n\n\x1B\x40"};
-constexpr int kFeedLines = 6;
 
 std::vector<StoredTicketLine> LinesOf(data::Query& lines) {
     std::vector<StoredTicketLine> read;
@@ -168,58 +162,57 @@ std::vector<StoredTicketLine> TicketBrowser::ReadLines(const std::string& number
     return LinesOf(lines);
 }
 
-TicketBrowser::Receipt TicketBrowser::ComposeReceipt(const StationSettings& s) const {
+TicketBrowser::Receipt TicketBrowser::ComposeReceipt(const ReceiptPrinter& printer) const {
     if (!HasTickets())
         throw std::logic_error("no ticket to reprint");
     const std::string number = CurrentNumber();
+    const std::string& width = printer.Width();
     Receipt receipt;
-    receipt.header = PrintHeader(s.PrinterWidth, s.CompanyName, s.CompanyAddress, s.CompanyTel);
+    receipt.header = printer.Header();
     // The stored lines themselves, not what a grid shows: each once, in stored order.
     for (const StoredTicketLine& line : ReadLines(number)) {
         receipt.items.push_back(PrintItemLine(line.name, line.unitPrice.Format00(),
                                               FormatQuantity(line.quantity), line.amount.Format00(),
-                                              s.PrinterWidth));
+                                              width));
     }
     receipt.footer =
         PrintFooter(ticketsQuery_.FieldByName("应收").AsMoney().Format00(),
                     ticketsQuery_.FieldByName("实收").AsMoney().Format00(),
                     ticketsQuery_.FieldByName("找零").AsMoney().Format00(), number,
-                    ticketsQuery_.FieldByName("日期").AsDateTime().StorageText(), s.PrinterWidth);
-    if (PrintsInstantly(s))
+                    ticketsQuery_.FieldByName("日期").AsDateTime().StorageText(), width);
+    if (printer.PrintsInstantly())
         receipt.nextHeader = receipt.header;
     return receipt;
 }
 
-std::string TicketBrowser::ReprintBytes(const StationSettings& settings) const {
-    const Receipt receipt = ComposeReceipt(settings);
+std::string TicketBrowser::ReprintBytes(const ReceiptPrinter& printer) const {
+    const Receipt receipt = ComposeReceipt(printer);
     std::string bytes;
-    if (settings.AutoCutPaper)
-        bytes += kFeedAndResetBytes;
+    if (printer.CutsPaper())
+        bytes += ReceiptPrinter::FeedAndResetBytes();
     bytes += receipt.header;
     for (const std::string& item : receipt.items)
         bytes += item;
     bytes += receipt.footer;
-    bytes += kFeedAndResetBytes;
+    bytes += ReceiptPrinter::FeedAndResetBytes();
     bytes += receipt.nextHeader;
     return bytes;
 }
 
-void TicketBrowser::Reprint(const StationSettings& settings,
-                            const std::filesystem::path& workDir) const {
-    const Receipt receipt = ComposeReceipt(settings);
-    PrinterDevice port;
-    port.Open(PrinterName(settings), workDir);
-    if (settings.AutoCutPaper)
-        FeedAndReset(port, kFeedLines);
-    WritePiece(port, receipt.header);
-    for (const std::string& item : receipt.items)
-        WritePiece(port, item);
-    WritePiece(port, receipt.footer);
-    // The paper is fed past the tear bar whether or not the shop cuts it.
-    FeedAndReset(port, kFeedLines);
-    if (!receipt.nextHeader.empty())
-        WritePiece(port, receipt.nextHeader);
-    port.Close();
+void TicketBrowser::Reprint(const ReceiptPrinter& printer) const {
+    const Receipt receipt = ComposeReceipt(printer);
+    printer.Burst([&](PrinterDevice& port) {
+        if (printer.CutsPaper())
+            printer.FeedAndReset(port);
+        WritePiece(port, receipt.header);
+        for (const std::string& item : receipt.items)
+            WritePiece(port, item);
+        WritePiece(port, receipt.footer);
+        // The paper is fed past the tear bar whether or not the shop cuts it.
+        printer.FeedAndReset(port);
+        if (!receipt.nextHeader.empty())
+            WritePiece(port, receipt.nextHeader);
+    });
 }
 
 bool TicketBrowser::DeleteCurrent() {

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/date_time.h"
 #include "common/money.h"
 #include "data/query.h"
-#include "data/station_settings.h"
+#include "data/receipt_printer.h"
 
 namespace pos {
 
@@ -95,11 +94,11 @@ public:
     // stored rows: the feed when the paper is cut, the header, every stored
     // line, the footer, the feed in every case, then in instant mode the header
     // of the next receipt. Throws std::logic_error with no ticket listed.
-    std::string ReprintBytes(const StationSettings& settings) const;
-    // Sends the same bytes to "lpt1" in workDir in one burst. Everything is
-    // composed before the device is opened; a PrinterError escapes, with what
-    // was written before it on the paper.
-    void Reprint(const StationSettings& settings, const std::filesystem::path& workDir) const;
+    std::string ReprintBytes(const ReceiptPrinter& printer) const;
+    // Sends the same bytes to the printer in one burst. Everything is composed
+    // before the device is opened; a PrinterError escapes, with what was
+    // written before it on the paper.
+    void Reprint(const ReceiptPrinter& printer) const;
 
     // Deletes the current ticket: its lines and its header in one transaction,
     // so a failure leaves the ticket whole. The ticket that becomes current
@@ -109,7 +108,7 @@ public:
 
 private:
     struct Receipt;
-    Receipt ComposeReceipt(const StationSettings& settings) const;
+    Receipt ComposeReceipt(const ReceiptPrinter& printer) const;
     std::vector<StoredTicketLine> ReadLines(const std::string& number) const;
     void OpenList();
     void LoadLines();

@@ -83,7 +83,7 @@ protected:
         texts = {desk.Ticket().TicketTotal.Format00(), tendered, "0"};
         if (auto change = ChangeText(texts.due, texts.tendered))
             texts.change = *change;
-        return SettleTicket(folder.Sales(), settings, folder.Dir(), desk, number, texts, now);
+        return SettleTicket(folder.Sales(), settings, printer, desk, number, texts, now);
     }
     int Count(const std::string& sql) {
         data::Query q(folder.Sales());
@@ -95,7 +95,8 @@ protected:
     test::StationFolder folder;
     StationSettings settings;
     CustomerDisplay display;
-    SaleDesk desk{folder.Goods(), settings, folder.Dir(), display};
+    ReceiptPrinter printer{settings, folder.Dir()};
+    SaleDesk desk{folder.Goods(), settings, printer, display};
     NoWindows windows;
     data::TicketNumber number;
     PaymentTexts texts;
@@ -233,7 +234,7 @@ TEST_F(SettlementTest, TheChangeStoredAndPrintedIsTheOneOfTheTenderSettled) {
     settings.TenderMustCover = false;
     ThreeLines();
     texts = {"19.00", "", "81.00"};  // 100 typed, then deleted
-    ASSERT_EQ(SettleTicket(folder.Sales(), settings, folder.Dir(), desk, number, texts, now),
+    ASSERT_EQ(SettleTicket(folder.Sales(), settings, printer, desk, number, texts, now),
               SettlementResult::Settled);
     EXPECT_EQ(texts.change, "0.00");
     data::Query head(folder.Sales());
@@ -419,7 +420,8 @@ TEST(SettlementKill, NoHalfTicketAfterAKillAtAnyMoment) {
             settings.PrintMode = "结算打印";
             settings.TenderMustCover = false;
             CustomerDisplay display;
-            SaleDesk desk(dbs.goods, settings, folder.Dir(), display);
+            ReceiptPrinter printer(settings, folder.Dir());
+            SaleDesk desk(dbs.goods, settings, printer, display);
             NoWindows windows;
             data::TicketNumber number = *data::LoadNextTicketNumber(dbs.sales);
             for (;;) {
@@ -430,8 +432,7 @@ TEST(SettlementKill, NoHalfTicketAfterAKillAtAnyMoment) {
                     desk.ResolveGoodsCode(windows);
                 }
                 PaymentTexts texts{desk.Ticket().TicketTotal.Format00(), "100", "0"};
-                SettleTicket(dbs.sales, settings, folder.Dir(), desk, number, texts,
-                             DateTime::Now());
+                SettleTicket(dbs.sales, settings, printer, desk, number, texts, DateTime::Now());
             }
         }
         usleep(static_cast<useconds_t>(delayUs(random)) + 20000);

@@ -29,27 +29,6 @@ TEST(DrawerKick, AllFiveBytesIncludingTheZero) {
     EXPECT_EQ(DrawerKickBytes(), "\x1B\x70\x00\x3C\xFF"s);
 }
 
-TEST(DrawerKick, EachCommandIsAppendedThroughItsOwnChannel) {
-    PrinterFile printer;
-    SendDrawerKick("LPT1", printer.dir.Path());
-    SendDrawerKick("LPT1", printer.dir.Path());
-    EXPECT_EQ(printer.Bytes(), "OLD\n\x1B\x70\x00\x3C\xFF\x1B\x70\x00\x3C\xFF"s);
-}
-
-TEST(DrawerKick, AMissingDeviceFailsAndCreatesNothing) {
-    test::TempDir dir;
-    // A link to a printer that is unplugged.
-    fs::create_symlink(dir / "usb-lp0", dir / "lpt1");
-    EXPECT_THROW(SendDrawerKick("LPT1", dir.Path()), PrinterError);
-    EXPECT_FALSE(fs::exists(dir / "usb-lp0"));
-
-    if (!fs::exists("/dev/lp0")) {
-        test::TempDir empty;
-        EXPECT_THROW(SendDrawerKick("LPT1", empty.Path()), PrinterError);
-        EXPECT_TRUE(fs::is_empty(empty.Path()));
-    }
-}
-
 TEST(FeedAndReset, LineFeedsThenInitialise) {
     const struct {
         int lineFeeds;
@@ -67,6 +46,8 @@ TEST(FeedAndReset, LineFeedsThenInitialise) {
         EXPECT_TRUE(port.IsOpen()) << "the caller's port stays open";
         port.Close();
         EXPECT_EQ(printer.Bytes(), "OLD\n" + c.bytes) << c.lineFeeds;
+        // Sent in one write, as a hold sends them, the bytes are the same.
+        EXPECT_EQ(FeedAndResetBytes(c.lineFeeds), c.bytes) << c.lineFeeds;
     }
 }
 
@@ -77,6 +58,7 @@ TEST(FeedAndReset, DefaultIsSixLineFeeds) {
     FeedAndReset(port);
     port.Close();
     EXPECT_EQ(printer.Bytes(), "OLD\n\n\n\n\n\n\n\x1B\x40"s);
+    EXPECT_EQ(FeedAndResetBytes(), "\n\n\n\n\n\n\x1B\x40"s);
 }
 
 TEST(FeedAndReset, AClosedPortIsAPrinterError) {

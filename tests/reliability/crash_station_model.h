@@ -199,7 +199,8 @@ inline Step PickStep(std::mt19937& random, bool goodsOnly) {
         settings.PrintMode = std::string(kPrintAtSettlement);
         settings.TenderMustCover = false;
         CustomerDisplay display;
-        SaleDesk desk(dbs.goods, settings, dir, display);
+        ReceiptPrinter printer(settings, dir);
+        SaleDesk desk(dbs.goods, settings, printer, display);
         NoWindows windows;
         GoodsMaintenance maintenance(dbs.goods);
         GoodsInitialisation initialisation(dbs, maintenance);
@@ -213,7 +214,7 @@ inline Step PickStep(std::mt19937& random, bool goodsOnly) {
                 case Step::Settle: {
                     FillTicket(desk, windows, number.counter);
                     PaymentTexts texts{desk.Ticket().TicketTotal.Format00(), "100", "0"};
-                    if (SettleTicket(dbs.sales, settings, dir, desk, number, texts,
+                    if (SettleTicket(dbs.sales, settings, printer, desk, number, texts,
                                      Clock(number.counter)) != SettlementResult::Settled) {
                         Fail(fd, "settlement not stored");
                     }
@@ -246,7 +247,7 @@ inline Step PickStep(std::mt19937& random, bool goodsOnly) {
                     ticket.RecalledFromHold = true;
                     desk.Screen().ticketNumber = list.LinesNumber();
                     PaymentTexts texts{recalled.total.Format00(), "100", "0"};
-                    if (SettleTicket(dbs.sales, settings, dir, desk, number, texts,
+                    if (SettleTicket(dbs.sales, settings, printer, desk, number, texts,
                                      Clock(number.counter)) != SettlementResult::Settled) {
                         Fail(fd, "recalled ticket not stored");
                     }

@@ -67,7 +67,7 @@ protected:
     }
     SettlementResult Settle() {
         texts = {desk.Ticket().TicketTotal.Format00(), "5000", "0"};
-        return SettleTicket(folder.Sales(), settings, folder.Dir(), desk, number, texts, now);
+        return SettleTicket(folder.Sales(), settings, printer, desk, number, texts, now);
     }
     int Count(const std::string& sql) {
         data::Query q(folder.Sales());
@@ -103,7 +103,8 @@ protected:
     test::StationFolder folder;
     StationSettings settings;
     CustomerDisplay display;
-    SaleDesk desk{folder.Goods(), settings, folder.Dir(), display};
+    ReceiptPrinter printer{settings, folder.Dir()};
+    SaleDesk desk{folder.Goods(), settings, printer, display};
     NoWindows windows;
     data::TicketNumber number;
     PaymentTexts texts;

@@ -84,7 +84,8 @@ protected:
     StationSettings settings;
     test::TempDir devices;
     CustomerDisplay display{[this](int port) { return devices / ("ttyS" + std::to_string(port)); }};
-    SaleDesk desk{folder.Goods(), settings, folder.Dir(), display};
+    ReceiptPrinter printer{settings, folder.Dir()};
+    SaleDesk desk{folder.Goods(), settings, printer, display};
     Windows windows;
 };
 

@@ -63,7 +63,8 @@ std::string SettleGeneratedGoods(data::StationDatabases& databases,
     settings.PrintMode = std::string(kPrintAtSettlement);
     settings.TenderMustCover = false;
     CustomerDisplay display;
-    SaleDesk desk(databases.goods, settings, dir, display);
+    ReceiptPrinter printer(settings, dir);
+    SaleDesk desk(databases.goods, settings, printer, display);
     NoWindows windows;
     desk.EmptyTicket();
     desk.Screen().ticketNumber = number.Text();
@@ -74,7 +75,7 @@ std::string SettleGeneratedGoods(data::StationDatabases& databases,
     PaymentTexts texts{desk.Ticket().TicketTotal.Format00(), "10000", "0"};
     std::string why;
     const SettlementResult result =
-        SettleTicket(databases.sales, settings, dir, desk, number, texts, when, &why);
+        SettleTicket(databases.sales, settings, printer, desk, number, texts, when, &why);
     if (result != SettlementResult::Settled) {
         throw std::runtime_error("ticket " + number.Text() + " not settled (" +
                                  std::to_string(static_cast<int>(result)) + "): " + why);

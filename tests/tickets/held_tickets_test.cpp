@@ -175,7 +175,7 @@ TEST_P(HoldPrinting, FeedWhenCuttingThenHeaderInInstantMode) {
         expected += "\n\n\n\n\n\n\x1B\x40";
     if (c.header)
         expected += PrintHeader(c.width, s.CompanyName, s.CompanyAddress, s.CompanyTel);
-    EXPECT_EQ(HoldPrintBytes(s), expected);
+    EXPECT_EQ(HoldPrintBytes(ReceiptPrinter(s, {})), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -222,7 +222,9 @@ TEST_F(TicketBrowserTest, WithNoTicketsNothingIsCurrentAndNothingHappens) {
     EXPECT_FALSE(browser.MoveUp());
     EXPECT_FALSE(browser.DeleteCurrent());
     EXPECT_FALSE(browser.IsReprintRequest(""));
-    EXPECT_THROW(browser.ReprintBytes(StationSettings{}), std::logic_error);
+    const StationSettings settings;
+    const ReceiptPrinter printer(settings, folder.Dir());
+    EXPECT_THROW(browser.ReprintBytes(printer), std::logic_error);
     browser.Search("");
     EXPECT_FALSE(browser.HasTickets());
 }
@@ -263,9 +265,10 @@ TEST_P(ReprintBurst, IsTheStoredReceiptFedAndResetThenTheNextHeaderInInstantMode
     if (std::string(GetParam().mode) == "即时打印")
         expected += header;
 
+    const ReceiptPrinter printer(s, folder.Dir());
     TicketBrowser browser(Sales());
-    EXPECT_EQ(browser.ReprintBytes(s), expected);
-    browser.Reprint(s, folder.Dir());
+    EXPECT_EQ(browser.ReprintBytes(printer), expected);
+    browser.Reprint(printer);
     EXPECT_EQ(folder.PrinterBytes(), expected);
 }
 
@@ -286,7 +289,7 @@ TEST_F(TicketBrowserTest, AReprintAtMidnightKeepsTheTimeAndWeightsKeepThreeDecim
           {{"苹果", "9.876", 1.2345, "12.19"}, {"面包", "0.1", 3, "0.30"}});
     StationSettings s;
     s.PrinterWidth = "32";
-    const std::string bytes = TicketBrowser(Sales()).ReprintBytes(s);
+    const std::string bytes = TicketBrowser(Sales()).ReprintBytes(ReceiptPrinter(s, folder.Dir()));
     const std::string header = PrintHeader("32", "", "", "");
     const std::string expected =
         header + PrintItemLine("苹果", "9.88", "1.235", "12.19", "32") +
@@ -315,7 +318,7 @@ TEST_F(TicketBrowserTest, AReprintPrintsEveryStoredLineOnceInStoredOrder) {
     std::string items;
     for (const auto& name : names)
         items += PrintItemLine(name, "1.00", "1", "1.00", "40");
-    const std::string bytes = browser.ReprintBytes(s);
+    const std::string bytes = browser.ReprintBytes(ReceiptPrinter(s, folder.Dir()));
     const std::string header = PrintHeader("40", "", "", "");
     ASSERT_EQ(bytes.substr(0, header.size()), header);
     EXPECT_EQ(bytes.substr(header.size(), items.size()), items);

@@ -9,7 +9,6 @@
 #include "checkout/ui/payment_window.h"
 #include "platform/message_boxes.h"
 #include "platform/printer_device.h"
-#include "platform/receipt_layout.h"
 #include "platform/ui/guarded_handler.h"
 #include "sale/ui/goods_query_window.h"
 
@@ -35,7 +34,8 @@ CashierWindow::CashierWindow(const StationEnvironment& environment,
       display_([this](int port) {
           std::filesystem::path named = DisplayDeviceFromSettings(settings_, port, env_.workDir);
           return named.empty() ? env_.displayDevice(port) : named;
-      }) {
+      }),
+      printer_(settings_, env_.workDir) {
     setObjectName("CashierWindow");
     setWindowTitle(kCashierWindowCaption);
 
@@ -52,7 +52,7 @@ CashierWindow::CashierWindow(const StationEnvironment& environment,
     ShowClock();
 
     ticketNumberLabel->setText(Q(ticket_.Text()));
-    desk_ = std::make_unique<SaleDesk>(databases_.goods, settings_, env_.workDir, display_);
+    desk_ = std::make_unique<SaleDesk>(databases_.goods, settings_, printer_, display_);
     desk_->Screen().ticketNumber = ticket_.Text();
     payment_ = std::make_unique<PaymentWindow>(
         PaymentWindow::Handlers{[this] { return SettleFromPaymentWindow(); },
@@ -95,11 +95,7 @@ void CashierWindow::StartSelling() {
 }
 
 void CashierWindow::PrintNextHeader() {
-    PrinterDevice port;
-    port.Open(PrinterName(settings_), env_.workDir);
-    port.Write(PrintHeader(settings_.PrinterWidth, settings_.CompanyName, settings_.CompanyAddress,
-                           settings_.CompanyTel));
-    port.Close();
+    printer_.Print(printer_.Header());
 }
 
 void CashierWindow::ShowStoreStatus(const std::string& text) {

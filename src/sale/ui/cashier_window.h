@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/query.h"
+#include "data/receipt_printer.h"
 #include "data/station_databases.h"
 #include "data/station_settings.h"
 #include "data/ticket_number.h"
@@ -143,6 +144,9 @@ private:
     std::function<void()> shutDown_;
     std::unique_ptr<PaymentWindow> payment_;
     CustomerDisplay display_;
+    // The station's one receipt printer, lent to the desk and to every window
+    // that prints; it outlives them.
+    ReceiptPrinter printer_;
     std::unique_ptr<SaleDesk> desk_;
     std::vector<KeyRule> keyTable_;
     KeyPressMemory keys_;  // Esc, F8 and keypad "+" act when let go, after a press here

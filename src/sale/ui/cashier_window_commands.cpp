@@ -9,7 +9,6 @@
 #include "checkout/ui/payment_window.h"
 #include "platform/failure_text.h"
 #include "platform/message_boxes.h"
-#include "platform/printer_device.h"
 #include "sale/ui/delete_line_dialog.h"
 #include "sale/ui/input_dialog.h"
 #include "tickets/held_tickets.h"
@@ -122,11 +121,7 @@ void CashierWindow::HoldTicket() {
     desk_->EmptyTicket();
     ticket_.counter += 1;
     desk_->Screen().ticketNumber = ticket_.Text();
-    std::string bytes = HoldPrintBytes(settings_);
-    PrinterDevice port;
-    port.Open(PrinterName(settings_), env_.workDir);
-    port.Write(bytes);
-    port.Close();
+    printer_.Print(HoldPrintBytes(printer_));
     codeField->setFocus();
 }
 
@@ -139,8 +134,8 @@ void CashierWindow::RecallHeldTicket() {
     {
         ShowDeskAfter show(this);
         HeldTicketsWindow dialog(
-            databases_.sales, *desk_, settings_, env_.workDir, ticket_.Text(),
-            [this] { ShowDesk(); }, this);
+            databases_.sales, *desk_, settings_, printer_, ticket_.Text(), [this] { ShowDesk(); },
+            this);
         dialog.exec();
     }
     codeField->setFocus();
@@ -155,7 +150,7 @@ void CashierWindow::OpenTicketBrowser() {
         return;
     }
     {
-        TicketBrowserWindow browser(databases_.sales, settings_, env_.workDir, this);
+        TicketBrowserWindow browser(databases_.sales, printer_, this);
         browser.exec();
     }
     codeField->setFocus();
@@ -174,7 +169,7 @@ bool CashierWindow::SettleFromPaymentWindow() {
     SettlementResult result;
     std::string whyNotStored;
     try {
-        result = SettleTicket(databases_.sales, settings_, env_.workDir, *desk_, ticket_, texts,
+        result = SettleTicket(databases_.sales, settings_, printer_, *desk_, ticket_, texts,
                               env_.now(), &whyNotStored);
     } catch (const PrinterFailedAfterSettlement& e) {
         // The sale is stored: this window must not settle it again, and the

@@ -22,14 +22,14 @@ QString Q(const std::string& s) {
 }  // namespace
 
 HeldTicketsWindow::HeldTicketsWindow(data::Connection& sales, SaleDesk& desk,
-                                     const StationSettings& settings, std::filesystem::path workDir,
+                                     const StationSettings& settings, const ReceiptPrinter& printer,
                                      std::string newTicketNumber,
                                      std::function<void()> redrawCashierWindow, QWidget* parent)
     : TicketListDialog(parent),
       list_(sales),
       desk_(desk),
       settings_(settings),
-      workDir_(std::move(workDir)),
+      printer_(printer),
       newTicketNumber_(std::move(newTicketNumber)),
       redrawCashierWindow_(std::move(redrawCashierWindow)) {
     setObjectName("HeldTicketsWindow");
@@ -182,11 +182,10 @@ void HeldTicketsWindow::Recall() {
     const RecalledTicket recalled = list_.Recall(settings_);
     // Printed before anything changes: a printer that fails leaves the window
     // open with no recall done.
-    PrinterDevice port;
-    port.Open(PrinterName(settings_), workDir_);
-    for (const std::string& line : recalled.itemLines)
-        port.Write(line);
-    port.Close();
+    printer_.Burst([&](PrinterDevice& port) {
+        for (const std::string& line : recalled.itemLines)
+            port.Write(line);
+    });
 
     CurrentTicket& ticket = desk_.Ticket();
     ticket.ShowLines(list_.Lines());

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <string>
 
+#include "data/receipt_printer.h"
 #include "data/station_settings.h"
 #include "platform/ui/key_press_memory.h"
 #include "tickets/held_tickets.h"
@@ -28,9 +28,10 @@ class HeldTicketsWindow : public TicketListDialog {
 public:
     // Creation lists the held tickets and previews the newest at once.
     // newTicketNumber is the number of the ticket being entered, shown again on
-    // Esc; redrawCashierWindow runs after every change to the desk.
+    // Esc; redrawCashierWindow runs after every change to the desk. A recall in
+    // instant mode prints the ticket's lines on `printer`.
     HeldTicketsWindow(data::Connection& sales, SaleDesk& desk, const StationSettings& settings,
-                      std::filesystem::path workDir, std::string newTicketNumber,
+                      const ReceiptPrinter& printer, std::string newTicketNumber,
                       std::function<void()> redrawCashierWindow, QWidget* parent = nullptr);
 
     QTableWidget* ticketGrid;
@@ -57,7 +58,7 @@ private:
     HeldTicketList list_;
     SaleDesk& desk_;
     const StationSettings& settings_;
-    std::filesystem::path workDir_;
+    const ReceiptPrinter& printer_;
     std::string newTicketNumber_;
     std::function<void()> redrawCashierWindow_;
     KeyPressMemory numberBoxKeys_;  // Up and Down move when let go

@@ -51,9 +51,9 @@ QFrame* NewPanel(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TicketBrowserWindow::TicketBrowserWindow(data::Connection& sales, const StationSettings& settings,
-                                         std::filesystem::path workDir, QWidget* parent)
-    : TicketListDialog(parent), browser_(sales), settings_(settings), workDir_(std::move(workDir)) {
+TicketBrowserWindow::TicketBrowserWindow(data::Connection& sales, const ReceiptPrinter& printer,
+                                         QWidget* parent)
+    : TicketListDialog(parent), browser_(sales), printer_(printer) {
     setObjectName("TicketBrowserWindow");
     setWindowTitle("单据浏览");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -224,7 +224,7 @@ void TicketBrowserWindow::EnterReleased() {
     const std::string box = numberField->text().toStdString();
     if (browser_.IsReprintRequest(box)) {
         // A printer failure escapes from here: the window stays open.
-        browser_.Reprint(settings_, workDir_);
+        browser_.Reprint(printer_);
         SetCloseAllowed(true);
         done(kResultYes);
         return;

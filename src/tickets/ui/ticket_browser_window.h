@@ -1,8 +1,6 @@
 #pragma once
 
-#include <filesystem>
-
-#include "data/station_settings.h"
+#include "data/receipt_printer.h"
 #include "platform/ui/key_press_memory.h"
 #include "tickets/ticket_browser.h"
 #include "tickets/ui/ticket_list_dialog.h"
@@ -29,9 +27,9 @@ class TicketBrowserWindow : public TicketListDialog {
     Q_OBJECT
 public:
     // Lists the tickets, newest first, with the newest one's lines; database
-    // errors escape from here.
-    TicketBrowserWindow(data::Connection& sales, const StationSettings& settings,
-                        std::filesystem::path workDir, QWidget* parent = nullptr);
+    // errors escape from here. Reprints on `printer`.
+    TicketBrowserWindow(data::Connection& sales, const ReceiptPrinter& printer,
+                        QWidget* parent = nullptr);
     ~TicketBrowserWindow() override;
 
     QFrame* ticketGridPanel;
@@ -63,8 +61,7 @@ private:
     void ShowLines();
 
     TicketBrowser browser_;
-    const StationSettings& settings_;
-    std::filesystem::path workDir_;
+    const ReceiptPrinter& printer_;
     TicketListModel* listModel_ = nullptr;
     KeyPressMemory pressed_;  // a release acts only on its own press
 };

@@ -80,8 +80,8 @@ protected:
 
     HeldTicketsWindow& Open() {
         window =
-            std::make_unique<HeldTicketsWindow>(folder.Sales(), desk, settings, folder.Dir(),
-                                                kNewNumber, [this] { drawn.push_back(Now()); });
+            std::make_unique<HeldTicketsWindow>(folder.Sales(), desk, settings, printer, kNewNumber,
+                                                [this] { drawn.push_back(Now()); });
         return *window;
     }
     // Shows the window modally, runs the steps inside it, returns exec()'s result.
@@ -114,7 +114,8 @@ protected:
     test::ScriptedMessageBoxes boxes;
     StationSettings settings;
     CustomerDisplay display;
-    SaleDesk desk{folder.Goods(), settings, folder.Dir(), display};
+    ReceiptPrinter printer{settings, folder.Dir()};
+    SaleDesk desk{folder.Goods(), settings, printer, display};
     DateTime heldAt = DateTime::FromCivil(2026, 3, 31, 9, 30, 0);
     std::vector<Drawn> drawn;
     std::unique_ptr<HeldTicketsWindow> window;

@@ -89,8 +89,7 @@ protected:
     }
 
     TicketBrowserWindow& Open(QWidget* parent = nullptr) {
-        window =
-            std::make_unique<TicketBrowserWindow>(folder.Sales(), settings, folder.Dir(), parent);
+        window = std::make_unique<TicketBrowserWindow>(folder.Sales(), printer, parent);
         return *window;
     }
     // Shows the window modally, runs the steps inside it, returns exec()'s result.
@@ -119,6 +118,7 @@ protected:
     test::StationFolder folder;
     test::ScriptedMessageBoxes boxes;
     StationSettings settings;
+    ReceiptPrinter printer{settings, folder.Dir()};
     std::unique_ptr<TicketBrowserWindow> window;
 };
 
@@ -206,7 +206,7 @@ TEST_F(TicketBrowserWindowTest, OpensOnTheNewestTicketWithItsStoredValues) {
 
 TEST_F(TicketBrowserWindowTest, EnterOnTheShownNumberReprintsAndCloses) {
     StoreThree();
-    const std::string expected = TicketBrowser(folder.Sales()).ReprintBytes(settings);
+    const std::string expected = TicketBrowser(folder.Sales()).ReprintBytes(printer);
     int result = Run([&] { Key(Qt::Key_Return); });
     EXPECT_EQ(result, TicketBrowserWindow::kResultYes);
     EXPECT_TRUE(window->CloseAllowed());
