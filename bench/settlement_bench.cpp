@@ -59,7 +59,7 @@ void SettleTwentyLines(benchmark::State& state) {
     pos::ReceiptPrinter printer(settings, till.dir);
     pos::SaleDesk desk(till.databases.goods, settings, printer, display);
     NoWindows windows;
-    pos::data::TicketNumber number = *pos::data::LoadNextTicketNumber(till.databases.sales);
+    pos::TicketNumber number = *pos::LoadNextTicketNumber(till.databases.sales);
     desk.Screen().ticketNumber = number.Text();
     for (auto _ : state) {
         state.PauseTiming();
@@ -90,7 +90,7 @@ void StoreTwentyLines(benchmark::State& state) {
         desk.ResolveGoodsCode(windows);
     }
     pos::PaymentTexts texts{desk.Ticket().TicketTotal.Format00(), "100", "70.00"};
-    pos::data::TicketNumber number{"", 0};
+    pos::TicketNumber number{"", 0};
     for (auto _ : state) {
         ++number.counter;
         pos::StoreSettledTicket(till.databases.sales, desk.Ticket(), texts, number, number.Text(),

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the includes between the folders of src: each folder (src/sale and
 # src/sale/ui count as two) may include only folders of its own layer or below,
-#   common → platform, sheets → data → store → sale, checkout, tickets, access, backoffice → app
+#   common → platform, sheets → data → store → ticket_core → sale, checkout, tickets, access,
+#   backoffice → app, cashier
 # and no folders may include each other in a circle. Prints every offending
 # include and exits 1 if there is one; with -v, prints the folder graph too.
 set -euo pipefail
@@ -16,8 +17,9 @@ layer() {
         platform | sheets) echo 1 ;;
         data) echo 2 ;;
         store) echo 3 ;;
-        sale | checkout | tickets | access | backoffice) echo 4 ;;
-        app) echo 5 ;;
+        ticket_core) echo 4 ;;
+        sale | checkout | tickets | access | backoffice) echo 5 ;;
+        app | cashier) echo 6 ;;
         *) echo 9 ;;
     esac
 }

@@ -7,7 +7,7 @@
 #include "common/money.h"
 #include "common/number_text.h"
 #include "data/query.h"
-#include "data/ticket_number.h"
+#include "ticket_core/ticket_number.h"
 #include "data/transaction.h"
 
 namespace pos::tools {
@@ -190,7 +190,7 @@ void GenerateSales(data::Connection& connection, DateTime firstDay, int days, in
     for (int day = 0; day < days; ++day) {
         DateTime date = firstDay.DateOnly().AddDays(day);
         for (int t = 0; t < ticketsPerDay; ++t, ++counter) {
-            std::string number = data::FormatTicketNumber("", counter);
+            std::string number = FormatTicketNumber("", counter);
             DateTime at = date.AddSeconds(8 * 3600 + (t * 12 * 3600) / std::max(1, ticketsPerDay));
             Money total;
             int n = lines(random);

@@ -9,7 +9,7 @@
 #include "platform/printer_device.h"
 #include "platform/receipt_layout.h"
 #include "sale/sale_desk.h"
-#include "sale/ticket_rows.h"
+#include "ticket_core/ticket_rows.h"
 #include "store/till_store_tables.h"
 
 namespace pos {
@@ -49,7 +49,7 @@ void PrintAfterReceipt(const StationSettings& settings, const ReceiptPrinter& pr
 // Writes the ticket's rows and the counter inside the open transaction. False
 // when Ticknum has no row for the counter.
 bool WriteSettledTicket(data::Connection& sales, const CurrentTicket& ticket,
-                        const PaymentTexts& texts, const data::TicketNumber& number,
+                        const PaymentTexts& texts, const TicketNumber& number,
                         const std::string& ticketNumber, DateTime settledAt) {
     AppendTicketHeader(sales, "select top 1 * from maintick",
                        {ticketNumber, ToFloat(texts.due), ToFloat(texts.tendered),
@@ -66,13 +66,13 @@ bool WriteSettledTicket(data::Connection& sales, const CurrentTicket& ticket,
         held.SetSql("delete * from temptick where 发票编号=:x");
         held.Exec();
     }
-    return data::SaveTicketCounter(sales, number);
+    return SaveTicketCounter(sales, number);
 }
 
 }  // namespace
 
 bool StoreSettledTicket(data::Connection& sales, const CurrentTicket& ticket,
-                        const PaymentTexts& texts, const data::TicketNumber& number,
+                        const PaymentTexts& texts, const TicketNumber& number,
                         const std::string& ticketNumber, DateTime settledAt) {
     data::Transaction transaction(sales);
     const bool counterSaved =
@@ -98,7 +98,7 @@ std::optional<std::string> ChangeText(const std::string& due, const std::string&
 
 SettlementResult SettleTicket(data::Connection& sales, const StationSettings& settings,
                               const ReceiptPrinter& printer, SaleDesk& desk,
-                              data::TicketNumber& number, PaymentTexts& texts, DateTime now,
+                              TicketNumber& number, PaymentTexts& texts, DateTime now,
                               std::string* whyNotStored) {
     auto notStored = [whyNotStored](const std::exception& e) {
         if (whyNotStored != nullptr)
@@ -122,7 +122,7 @@ SettlementResult SettleTicket(data::Connection& sales, const StationSettings& se
     // store brought this till's tickets back meanwhile): a number is never used twice.
     if (desk.Screen().ticketNumber == number.Text()) {
         try {
-            if (data::CatchUpTicketNumber(sales, number))
+            if (CatchUpTicketNumber(sales, number))
                 desk.Screen().ticketNumber = number.Text();
         } catch (const std::exception& e) {
             return notStored(e);

@@ -6,7 +6,7 @@
 #include "common/date_time.h"
 #include "data/receipt_printer.h"
 #include "data/station_settings.h"
-#include "data/ticket_number.h"
+#include "ticket_core/ticket_number.h"
 #include "platform/printer_device.h"
 
 namespace pos {
@@ -35,7 +35,7 @@ class CurrentTicket;
 // Ticknum has no row for the counter (the rest is stored). Throws on failure,
 // leaving nothing stored.
 bool StoreSettledTicket(data::Connection& sales, const CurrentTicket& ticket,
-                        const PaymentTexts& texts, const data::TicketNumber& counter,
+                        const PaymentTexts& texts, const TicketNumber& counter,
                         const std::string& ticketNumber, DateTime settledAt);
 
 enum class SettlementResult {
@@ -66,7 +66,7 @@ public:
 // the reason, for the cashier.
 SettlementResult SettleTicket(data::Connection& sales, const StationSettings& settings,
                               const ReceiptPrinter& printer, SaleDesk& desk,
-                              data::TicketNumber& number, PaymentTexts& texts, DateTime now,
+                              TicketNumber& number, PaymentTexts& texts, DateTime now,
                               std::string* whyNotStored = nullptr);
 
 }  // namespace pos

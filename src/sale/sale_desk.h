@@ -9,7 +9,7 @@
 #include "data/receipt_printer.h"
 #include "data/station_settings.h"
 #include "platform/customer_display.h"
-#include "sale/current_ticket.h"
+#include "ticket_core/current_ticket.h"
 #include "sale/line_input.h"
 
 namespace pos {

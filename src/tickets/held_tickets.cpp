@@ -1,6 +1,6 @@
 #include "tickets/held_tickets.h"
 
-#include "sale/ticket_rows.h"
+#include "ticket_core/ticket_rows.h"
 
 #include <stdexcept>
 
@@ -24,7 +24,7 @@ Money HeldDue(const CurrentTicket& ticket, const std::string& totalDisplay) {
 
 HoldResult StoreHeldTicket(data::Connection& sales, const CurrentTicket& ticket,
                            const std::string& number, const std::string& totalDisplay,
-                           const data::TicketNumber& counterToSave, DateTime now) {
+                           const TicketNumber& counterToSave, DateTime now) {
     const Money due = HeldDue(ticket, totalDisplay);
     data::Transaction transaction(sales);
 
@@ -45,7 +45,7 @@ HoldResult StoreHeldTicket(data::Connection& sales, const CurrentTicket& ticket,
                        {number, due, Money(), Money(), now});
     AppendTicketLines(sales, "select top 10 * from temptick", number, ticket);
 
-    const bool counterSaved = data::SaveTicketCounter(sales, counterToSave);
+    const bool counterSaved = SaveTicketCounter(sales, counterToSave);
     transaction.Commit();
     return counterSaved ? HoldResult::Stored : HoldResult::NoCounterRow;
 }

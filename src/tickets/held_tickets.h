@@ -8,8 +8,8 @@
 #include "data/query.h"
 #include "data/receipt_printer.h"
 #include "data/station_settings.h"
-#include "data/ticket_number.h"
-#include "sale/current_ticket.h"
+#include "ticket_core/ticket_number.h"
+#include "ticket_core/current_ticket.h"
 
 namespace pos {
 
@@ -32,7 +32,7 @@ enum class HoldResult {
 // nothing stored. The caller refuses a ticket without lines.
 HoldResult StoreHeldTicket(data::Connection& sales, const CurrentTicket& ticket,
                            const std::string& number, const std::string& totalDisplay,
-                           const data::TicketNumber& counterToSave, DateTime now);
+                           const TicketNumber& counterToSave, DateTime now);
 
 // What the printer gets after a hold, in one write: the paper fed and the
 // printer reset when cutting is on, then in instant mode the header of the

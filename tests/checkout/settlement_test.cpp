@@ -64,7 +64,7 @@ protected:
         settings.CompanyName = "恒远超市";
         settings.CompanyAddress = "人民路88号";
         settings.CompanyTel = "88886666";
-        number = *data::LoadNextTicketNumber(folder.Sales());
+        number = *LoadNextTicketNumber(folder.Sales());
         desk.Screen().ticketNumber = number.Text();
     }
     void Scan(const std::string& code) {
@@ -98,7 +98,7 @@ protected:
     ReceiptPrinter printer{settings, folder.Dir()};
     SaleDesk desk{folder.Goods(), settings, printer, display};
     NoWindows windows;
-    data::TicketNumber number;
+    TicketNumber number;
     PaymentTexts texts;
     DateTime now = DateTime::FromCivil(2026, 4, 1, 9, 30, 15);
 };
@@ -165,7 +165,7 @@ TEST_P(SettlementBursts, PrintStoreAndShowTheNextNumber) {
     EXPECT_EQ(desk.Ticket().LineCount(), 0);
     EXPECT_EQ(desk.Screen().totalDisplay, "￥0.00");
     EXPECT_EQ(desk.Screen().ticketNumber, "0000000000002");
-    EXPECT_EQ(data::LoadNextTicketNumber(folder.Sales())->Text(), "0000000000002");
+    EXPECT_EQ(LoadNextTicketNumber(folder.Sales())->Text(), "0000000000002");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SettlementBursts,
@@ -283,7 +283,7 @@ TEST_F(SettlementTest, AFailedStoreLeavesNoHalfTicketAndKeepsItOnScreen) {
     EXPECT_EQ(Count("select * from tick"), 0);
     EXPECT_EQ(desk.Ticket().LineCount(), 3);
     EXPECT_EQ(desk.Screen().ticketNumber, "0000000000001");
-    EXPECT_EQ(data::LoadNextTicketNumber(folder.Sales())->Text(), "0000000000001");
+    EXPECT_EQ(LoadNextTicketNumber(folder.Sales())->Text(), "0000000000001");
 }
 
 TEST_F(SettlementTest, APrinterFailingAfterTheReceiptLeavesTheSaleStoredAndSaysSo) {
@@ -315,7 +315,7 @@ TEST_F(SettlementTest, APrinterFailingAfterTheReceiptLeavesTheSaleStoredAndSaysS
     EXPECT_EQ(Count("select * from tick"), 3);
     EXPECT_EQ(desk.Ticket().LineCount(), 0);
     EXPECT_EQ(desk.Screen().ticketNumber, "0000000000002");
-    EXPECT_EQ(data::LoadNextTicketNumber(folder.Sales())->Text(), "0000000000002");
+    EXPECT_EQ(LoadNextTicketNumber(folder.Sales())->Text(), "0000000000002");
 }
 
 TEST_F(SettlementTest, ACommitThatFailsAfterTheReceiptStoresNothingAndKeepsTheTicket) {
@@ -384,7 +384,7 @@ TEST_F(SettlementTest, ARecalledTicketIsStoredUnderItsHeldNumberAndLeavesAGap) {
     EXPECT_FALSE(desk.Ticket().RecalledFromHold);
     // Number 2 was reserved and is never used; the next ticket is 3.
     EXPECT_EQ(desk.Screen().ticketNumber, "0000000000003");
-    EXPECT_EQ(data::LoadNextTicketNumber(folder.Sales())->Text(), "0000000000003");
+    EXPECT_EQ(LoadNextTicketNumber(folder.Sales())->Text(), "0000000000003");
 }
 
 TEST_F(SettlementTest, TheChangeIsTheDifferenceWhenMoreWasGiven) {
@@ -423,7 +423,7 @@ TEST(SettlementKill, NoHalfTicketAfterAKillAtAnyMoment) {
             ReceiptPrinter printer(settings, folder.Dir());
             SaleDesk desk(dbs.goods, settings, printer, display);
             NoWindows windows;
-            data::TicketNumber number = *data::LoadNextTicketNumber(dbs.sales);
+            TicketNumber number = *LoadNextTicketNumber(dbs.sales);
             for (;;) {
                 desk.Screen().ticketNumber = number.Text();
                 // Ticket n has n % 4 + 1 lines.
@@ -460,7 +460,7 @@ TEST(SettlementKill, NoHalfTicketAfterAKillAtAnyMoment) {
         q.SetSql("select * from tick where 发票编号 not in (select 发票编号 from maintick)");
         q.Open();
         EXPECT_EQ(q.RecordCount(), 0) << "lines without a header in round " << round;
-        EXPECT_GE(data::LoadNextTicketNumber(dbs.sales)->counter, highest + 1);
+        EXPECT_GE(LoadNextTicketNumber(dbs.sales)->counter, highest + 1);
         dbs.goods.Close();
         dbs.sales.Close();
     }

@@ -4,7 +4,7 @@
 
 #include "common/number_text.h"
 #include "data/database_error.h"
-#include "data/ticket_number.h"
+#include "ticket_core/ticket_number.h"
 #include "data/transaction.h"
 #include "demo_data.h"
 #include "support/station_folder_fixture.h"

@@ -29,7 +29,7 @@
 #include "common/number_text.h"
 #include "data/query.h"
 #include "data/station_databases.h"
-#include "data/ticket_number.h"
+#include "ticket_core/ticket_number.h"
 #include "sale/sale_desk.h"
 #include "support/harness_report.h"
 #include "support/station_folder_fixture.h"
@@ -204,7 +204,7 @@ inline Step PickStep(std::mt19937& random, bool goodsOnly) {
         NoWindows windows;
         GoodsMaintenance maintenance(dbs.goods);
         GoodsInitialisation initialisation(dbs, maintenance);
-        data::TicketNumber number = *data::LoadNextTicketNumber(dbs.sales);
+        TicketNumber number = *LoadNextTicketNumber(dbs.sales);
         std::mt19937 random(seed);
         int added = 0;
         for (;;) {

@@ -23,7 +23,7 @@
 #include "data/ini_file.h"
 #include "data/query.h"
 #include "data/station_settings.h"
-#include "data/ticket_number.h"
+#include "ticket_core/ticket_number.h"
 #include "demo_data.h"
 #include "platform/printer_device.h"
 #include "platform/receipt_layout.h"
@@ -53,7 +53,7 @@ protected:
         maintenance.Add({"牛奶", "B", "B", "", "", "盒", "10.00", "12.50"}, now);
         settings.PrintMode = std::string(kPrintAtSettlement);
         settings.CompanyName = "恒远超市";
-        number = *data::LoadNextTicketNumber(folder.Sales());
+        number = *LoadNextTicketNumber(folder.Sales());
         desk.Screen().ticketNumber = number.Text();
     }
     // A long ticket: its receipt is several pages of a pipe, its rows several
@@ -75,7 +75,7 @@ protected:
         q.Open();
         return q.RecordCount();
     }
-    std::int64_t StoredCounter() { return data::LoadNextTicketNumber(folder.Sales())->counter - 1; }
+    std::int64_t StoredCounter() { return LoadNextTicketNumber(folder.Sales())->counter - 1; }
     // What a fault left stored must be all of a change or none of it; anything
     // between is a partial write, counted for the harness figures.
     void ExpectStoredWhole(bool whole, const char* what) {
@@ -106,7 +106,7 @@ protected:
     ReceiptPrinter printer{settings, folder.Dir()};
     SaleDesk desk{folder.Goods(), settings, printer, display};
     NoWindows windows;
-    data::TicketNumber number;
+    TicketNumber number;
     PaymentTexts texts;
     int partialWrites_ = 0;
 };

@@ -22,7 +22,7 @@
 #include "data/station_databases.h"
 #include "data/station_settings.h"
 #include "data/ticket_deletion.h"
-#include "data/ticket_number.h"
+#include "ticket_core/ticket_number.h"
 #include "store/pg_connection.h"
 #include "store/server_schema.h"
 #include "store/store_transfer.h"
@@ -59,12 +59,12 @@ DateTime Clock(std::int64_t counter) {
         store::RecordChangesForStore(dbs.goods, dbs.sales);
         store::EnsureTillIdentity(dbs.goods, dbs.sales, dir, code);
         store::ContinueNumberingFromMemory(dbs.goods, dbs.sales);
-        data::TicketNumber number = *data::LoadNextTicketNumber(dbs.sales);
+        TicketNumber number = *LoadNextTicketNumber(dbs.sales);
         std::mt19937 random(seed);
         for (;;) {
             const int pick = static_cast<int>(random() % 20);
             if (pick == 0 && number.counter > 3) {
-                const data::TicketNumber victim{
+                const TicketNumber victim{
                     number.prefix, static_cast<std::int64_t>(random() % number.counter)};
                 data::DeleteSettledTickets(dbs.sales, "select * from maintick where 发票编号=:x",
                                            "delete from maintick where 发票编号=:x",

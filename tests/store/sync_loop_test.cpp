@@ -17,7 +17,7 @@
 
 #include "data/query.h"
 #include "data/station_databases.h"
-#include "data/ticket_number.h"
+#include "ticket_core/ticket_number.h"
 #include "store/folder_watch.h"
 #include "store/pg_connection.h"
 #include "store/store_sync.h"
@@ -305,7 +305,7 @@ std::string SettleOnFreshStation(const std::filesystem::path& dir, int minute) {
     data::StationDatabases station;
     data::OpenStationDatabases(station, dir);
     store::RecordChangesForStore(station.goods, station.sales);
-    data::TicketNumber number = *data::LoadNextTicketNumber(station.sales);
+    TicketNumber number = *LoadNextTicketNumber(station.sales);
     return SettleGeneratedGoods(station, dir, number, {0, 1}, At(minute));
 }
 

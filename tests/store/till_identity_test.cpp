@@ -22,7 +22,7 @@
 #include "data/station_databases.h"
 #include "data/station_settings.h"
 #include "data/ticket_deletion.h"
-#include "data/ticket_number.h"
+#include "ticket_core/ticket_number.h"
 #include "demo_data.h"
 #include "station_folder.h"
 #include "store/pg_connection.h"
@@ -75,7 +75,7 @@ public:
         store::RecordChangesForStore(dbs_.goods, dbs_.sales);
         store::EnsureTillIdentity(dbs_.goods, dbs_.sales, dir_, settings_.till);
         store::ContinueNumberingFromMemory(dbs_.goods, dbs_.sales);
-        number_ = data::LoadNextTicketNumber(dbs_.sales);
+        number_ = LoadNextTicketNumber(dbs_.sales);
     }
     void Close(bool stopSync = true) {
         if (stopSync)
@@ -136,7 +136,7 @@ private:
     fs::path dir_;
     store::StoreSettings settings_;
     data::StationDatabases dbs_;
-    std::optional<data::TicketNumber> number_;
+    std::optional<TicketNumber> number_;
     std::unique_ptr<store::StoreSync> sync_;
     std::string log_;
 };

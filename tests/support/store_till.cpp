@@ -51,13 +51,13 @@ StoreTill::StoreTill(const std::string& server, const std::string& till, int goo
         tools::GenerateGoods(folder_.Goods(), goods);
     store::RecordChangesForStore(folder_.Goods(), folder_.Sales());
     // Goods generated before the recording are this till's own, not the store's.
-    number_ = data::LoadNextTicketNumber(folder_.Sales());
+    number_ = LoadNextTicketNumber(folder_.Sales());
     if (!number_)
         throw std::runtime_error("no ticket counter");
 }
 
 std::string SettleGeneratedGoods(data::StationDatabases& databases,
-                                 const std::filesystem::path& dir, data::TicketNumber& number,
+                                 const std::filesystem::path& dir, TicketNumber& number,
                                  const std::vector<int>& goods, DateTime when) {
     StationSettings settings;
     settings.PrintMode = std::string(kPrintAtSettlement);
@@ -82,7 +82,7 @@ std::string SettleGeneratedGoods(data::StationDatabases& databases,
     }
     // The number moved on past the one settled, which may not be the one shown
     // before (the store brought tickets back meanwhile).
-    return data::FormatTicketNumber(number.prefix, number.counter - 1);
+    return FormatTicketNumber(number.prefix, number.counter - 1);
 }
 
 std::string StoreTill::Settle(int lines, DateTime when) {

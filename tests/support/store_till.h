@@ -8,7 +8,7 @@
 
 #include "backoffice/reports.h"
 #include "common/date_time.h"
-#include "data/ticket_number.h"
+#include "ticket_core/ticket_number.h"
 #include "store/store_settings.h"
 #include "store/store_sync.h"
 #include "support/station_folder_fixture.h"
@@ -48,7 +48,7 @@ public:
 private:
     StationFolder folder_;
     store::StoreSettings settings_;
-    std::optional<data::TicketNumber> number_;
+    std::optional<TicketNumber> number_;
     std::unique_ptr<store::StoreSync> sync_;
     std::vector<std::string> log_;
 };
@@ -57,7 +57,7 @@ private:
 // of one line for each goods index in `goods` (of the generated goods) at
 // `when`; the number then moves on. Throws when it was not settled.
 std::string SettleGeneratedGoods(data::StationDatabases& databases,
-                                 const std::filesystem::path& dir, data::TicketNumber& number,
+                                 const std::filesystem::path& dir, TicketNumber& number,
                                  const std::vector<int>& goods, DateTime when);
 
 // The goods id of the n-th generated goods (0-based), as GenerateGoods names it.

@@ -14,7 +14,7 @@
 #include "app/ui/station.h"
 #include "platform/ui/qt_message_boxes.h"
 #include "platform/ui/station_application.h"
-#include "sale/ui/cashier_window.h"
+#include "cashier/ui/cashier_window.h"
 
 int main(int argc, char** argv) {
     // Help and a wrong command line need no display.

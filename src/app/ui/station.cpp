@@ -12,7 +12,7 @@
 #include "platform/failure_text.h"
 #include "platform/message_boxes.h"
 #include "platform/ui/window_lookup.h"
-#include "sale/ui/cashier_window.h"
+#include "cashier/ui/cashier_window.h"
 #include "store/password_exposure.h"
 #include "store/store_settings.h"
 #include "store/sync_status.h"
@@ -100,9 +100,9 @@ bool Station::OpenDatabases() {
 }
 
 bool Station::LoadTicketNumber() {
-    std::optional<data::TicketNumber> next;
+    std::optional<TicketNumber> next;
     try {
-        next = data::LoadNextTicketNumber(databases_.sales);
+        next = LoadNextTicketNumber(databases_.sales);
     } catch (const data::DatabaseError&) {
         next.reset();
     }

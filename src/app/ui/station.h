@@ -6,7 +6,7 @@
 #include "data/ini_file.h"
 #include "data/station_databases.h"
 #include "data/station_settings.h"
-#include "data/ticket_number.h"
+#include "ticket_core/ticket_number.h"
 #include "platform/instance_lock.h"
 #include "platform/station_environment.h"
 
@@ -37,7 +37,7 @@ public:
     // The cashier window; exists once the ticket number is loaded.
     CashierWindow* Window() const { return window_.get(); }
     const StationSettings& Settings() const { return settings_; }
-    const data::TicketNumber& Ticket() const { return ticket_; }
+    const TicketNumber& Ticket() const { return ticket_; }
     data::StationDatabases& Databases() { return databases_; }
     // The login loop's windows, released when the loop ends.
     LoginWindow* Login() const { return login_.get(); }
@@ -63,7 +63,7 @@ private:
     StationEnvironment env_;
     data::StationDatabases databases_;
     StationSettings settings_;
-    data::TicketNumber ticket_;
+    TicketNumber ticket_;
     std::optional<InstanceLock> instanceLock_;
     // Declared after what they borrow, so they go first; the login windows
     // before the cashier window that is their parent.

@@ -21,7 +21,7 @@
 #include "data/ini_file.h"
 #include "data/query.h"
 #include "platform/receipt_layout.h"
-#include "sale/ui/cashier_window.h"
+#include "cashier/ui/cashier_window.h"
 #include "support/message_text.h"
 #include "support/pseudo_terminal.h"
 #include "support/scripted_message_boxes.h"

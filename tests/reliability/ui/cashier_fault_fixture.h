@@ -25,7 +25,7 @@
 
 #include "checkout/ui/payment_window.h"
 #include "data/query.h"
-#include "data/ticket_number.h"
+#include "ticket_core/ticket_number.h"
 #include "platform/receipt_layout.h"
 #include "support/harness_report.h"
 #include "support/message_text.h"
@@ -198,7 +198,7 @@ public:
 
     Stored StoredNow() {
         return {Count("maintick"), Count("tick"), Count("tempMtick"), Count("temptick"),
-                data::LoadNextTicketNumber(folder.Sales())->counter};
+                LoadNextTicketNumber(folder.Sales())->counter};
     }
     // Every row of every table a burst may touch, as text.
     std::string SalesDump() {

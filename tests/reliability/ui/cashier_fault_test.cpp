@@ -10,7 +10,7 @@ namespace pos::fault_test {
 struct Before {
     Stored stored;
     std::string dump;
-    data::TicketNumber number;
+    TicketNumber number;
     std::vector<QStringList> rows;
 };
 
@@ -34,7 +34,7 @@ bool ExpectOutcome(CashierFault& t, const Before& before, const Outcome& expecte
     }
     EXPECT_EQ(
         t.Form().ticketNumberLabel->text().toStdString(),
-        data::FormatTicketNumber(before.number.prefix, before.number.counter + expected.number));
+        FormatTicketNumber(before.number.prefix, before.number.counter + expected.number));
     return whole;
 }
 

@@ -9,7 +9,7 @@
 
 #include "app/ui/station.h"
 #include "platform/station_environment.h"
-#include "sale/ui/cashier_window.h"
+#include "cashier/ui/cashier_window.h"
 #include "support/scripted_message_boxes.h"
 #include "support/station_folder_fixture.h"
 #include "support/ui/modal_script.h"

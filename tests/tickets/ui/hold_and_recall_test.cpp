@@ -9,7 +9,7 @@
 
 #include "checkout/ui/payment_window.h"
 #include "data/query.h"
-#include "data/ticket_number.h"
+#include "ticket_core/ticket_number.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/station_window_fixture.h"
 
@@ -83,7 +83,7 @@ TEST_F(HoldAndRecallTest, AHeldTicketIsSettledUnderItsNumberLeavingAGap) {
     EXPECT_EQ(Count("tick"), 3);
     // Number 3 was reserved while ticket 1 was recalled and is never used.
     EXPECT_EQ(Form().ticketNumberLabel->text(), "0000000000004");
-    EXPECT_EQ(data::LoadNextTicketNumber(folder.Sales())->Text(), "0000000000004");
+    EXPECT_EQ(LoadNextTicketNumber(folder.Sales())->Text(), "0000000000004");
 }
 
 TEST_F(HoldAndRecallTest, AClearedRecalledTicketStaysHeldAndLendsNoNumberToTheNext) {

@@ -10,7 +10,7 @@
 #include "data/receipt_printer.h"
 #include "data/station_databases.h"
 #include "data/station_settings.h"
-#include "data/ticket_number.h"
+#include "ticket_core/ticket_number.h"
 #include "platform/customer_display.h"
 #include "platform/station_environment.h"
 #include "platform/ui/key_press_memory.h"
@@ -40,7 +40,7 @@ class CashierWindow : public QWidget, private SaleDeskWindows {
 public:
     // shutDown runs when the cashier said yes to quitting, before the window closes.
     CashierWindow(const StationEnvironment& environment, data::StationDatabases& databases,
-                  const StationSettings& settings, data::TicketNumber& ticket,
+                  const StationSettings& settings, TicketNumber& ticket,
                   std::function<void()> shutDown, QWidget* parent = nullptr);
     ~CashierWindow() override;
 
@@ -140,7 +140,7 @@ private:
     StationEnvironment env_;
     data::StationDatabases& databases_;
     const StationSettings& settings_;
-    data::TicketNumber& ticket_;
+    TicketNumber& ticket_;
     std::function<void()> shutDown_;
     std::unique_ptr<PaymentWindow> payment_;
     CustomerDisplay display_;

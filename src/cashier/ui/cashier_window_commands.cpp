@@ -1,4 +1,6 @@
-#include "sale/ui/cashier_window.h"
+#include "cashier/ui/cashier_window.h"
+
+#include <exception>
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include "sale/ui/delete_line_dialog.h"
 #include "sale/ui/input_dialog.h"
 #include "tickets/held_tickets.h"
+#include "tickets/ticket_hold.h"
 #include "tickets/ui/held_tickets_window.h"
 #include "tickets/ui/ticket_browser_window.h"
 
@@ -110,18 +113,22 @@ void CashierWindow::HoldTicket() {
         env_.boxes->Error("挂单错误", "找不到要挂单的资料!");
         return;
     }
-    HoldResult result =
-        StoreHeldTicket(databases_.sales, desk_->Ticket(), desk_->Screen().ticketNumber,
-                        desk_->Screen().totalDisplay, ticket_, env_.now());
+    HoldResult result = HoldResult::Stored;
+    std::exception_ptr printerFailure;
+    try {
+        result = pos::HoldTicket(databases_.sales, printer_, *desk_, ticket_, env_.now());
+    } catch (const PrinterFailedAfterHold& e) {
+        // Held all the same: reported once the counter's fate is told.
+        result = e.held;
+        printerFailure = std::current_exception();
+    }
     if (result == HoldResult::NoCounterRow) {
         env_.boxes->Error("错误", "保存发票号出错,程序即将退出!");
         if (env_.terminate)
             env_.terminate();
     }
-    desk_->EmptyTicket();
-    ticket_.counter += 1;
-    desk_->Screen().ticketNumber = ticket_.Text();
-    printer_.Print(HoldPrintBytes(printer_));
+    if (printerFailure)
+        std::rethrow_exception(printerFailure);
     codeField->setFocus();
 }
 

@@ -1,4 +1,4 @@
-#include "sale/ticket_rows.h"
+#include "ticket_core/ticket_rows.h"
 
 #include "data/query.h"
 

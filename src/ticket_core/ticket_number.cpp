@@ -1,11 +1,15 @@
-#include "data/ticket_number.h"
+#include "ticket_core/ticket_number.h"
 
 #include "common/number_text.h"
 #include "data/connection.h"
 #include "data/query.h"
 #include "data/sqlite_handle.h"
 
-namespace pos::data {
+namespace pos {
+
+using data::CheckSqlite;
+using data::Connection;
+using data::Query;
 
 std::string FormatTicketNumber(const std::string& prefix, std::int64_t counter) {
     return prefix + FormatTicketCounter(counter);
@@ -63,4 +67,4 @@ bool CatchUpTicketNumber(Connection& sales, TicketNumber& number) {
     return true;
 }
 
-}  // namespace pos::data
+}  // namespace pos

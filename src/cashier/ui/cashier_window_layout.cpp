@@ -1,4 +1,4 @@
-#include "sale/ui/cashier_window.h"
+#include "cashier/ui/cashier_window.h"
 
 #include <QAction>
 #include <QFrame>

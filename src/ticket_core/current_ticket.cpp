@@ -1,4 +1,4 @@
-#include "sale/current_ticket.h"
+#include "ticket_core/current_ticket.h"
 
 namespace pos {
 

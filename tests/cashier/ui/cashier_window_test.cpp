@@ -10,7 +10,7 @@
 #include <QTreeWidget>
 
 #include "platform/receipt_layout.h"
-#include "sale/ui/cashier_window.h"
+#include "cashier/ui/cashier_window.h"
 #include "sale/ui/goods_query_window.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/station_window_fixture.h"

@@ -4,7 +4,7 @@
 
 #include "common/date_time.h"
 #include "data/value.h"
-#include "sale/current_ticket.h"
+#include "ticket_core/current_ticket.h"
 
 namespace pos {
 

@@ -1,4 +1,4 @@
-#include "sale/ui/cashier_window.h"
+#include "cashier/ui/cashier_window.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -23,7 +23,7 @@ QString Q(const std::string& s) {
 
 CashierWindow::CashierWindow(const StationEnvironment& environment,
                              data::StationDatabases& databases, const StationSettings& settings,
-                             data::TicketNumber& ticket, std::function<void()> shutDown,
+                             TicketNumber& ticket, std::function<void()> shutDown,
                              QWidget* parent)
     : QWidget(parent),
       env_(environment),
