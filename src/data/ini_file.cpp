@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -15,39 +14,13 @@
 
 #include "common/gbk.h"
 #include "platform/failure_text.h"
+#include "platform/file_replacement.h"
+#include "platform/owned_fd.h"
 
 namespace pos {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-
-    int Get() const { return fd_; }
-    void Reset(int fd) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = fd;
-    }
-    // Closes and reports the result: on some file systems a failed write shows only here.
-    int Close() {
-        int fd = std::exchange(fd_, -1);
-        return fd >= 0 ? ::close(fd) : 0;
-    }
-
-private:
-    int fd_;
-};
 
 // The step that failed is for a maintainer; the administrator reads what to do.
 [[noreturn]] void ThrowWriteError(const std::filesystem::path& path, std::string_view step,
@@ -171,8 +144,8 @@ Layout Parse(std::string_view text) {
 // The whole file, or nullopt when it does not exist. Other failures throw
 // std::system_error.
 std::optional<std::string> ReadAll(const std::filesystem::path& path, struct stat* info) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0) {
+    OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.IsOpen()) {
         if (errno == ENOENT) {
             return std::nullopt;
         }
@@ -212,79 +185,49 @@ void CheckName(const std::filesystem::path& path, std::string_view name, bool is
     }
 }
 
-// Removes the temporary file unless it was renamed into place.
-class TempFileGuard {
-public:
-    explicit TempFileGuard(std::filesystem::path path) : path_(std::move(path)) {}
-    ~TempFileGuard() {
-        if (!path_.empty()) {
-            ::unlink(path_.c_str());
-        }
+// The words for the step that failed, for the detail line.
+const char* StepName(ReplacementStep step) {
+    switch (step) {
+        case ReplacementStep::CreateTemporary:
+            return "创建临时文件";
+        case ReplacementStep::SetMode:
+            return "设置权限";
+        case ReplacementStep::SetOwner:
+            return "设置所有者";
+        case ReplacementStep::Write:
+            return "写入";
+        case ReplacementStep::Reopen:
+            return "重新打开";
+        case ReplacementStep::Sync:
+            return "同步";
+        case ReplacementStep::Close:
+            return "关闭";
+        case ReplacementStep::Replace:
+            return "替换";
+        case ReplacementStep::SyncFolder:
+            return "同步目录";
     }
-    TempFileGuard(const TempFileGuard&) = delete;
-    TempFileGuard& operator=(const TempFileGuard&) = delete;
-    void Dismiss() { path_.clear(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ThrowWriteError(path, "写入", errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    return "替换";
 }
 
-// Replaces target with content: a new file beside it, synced, then renamed over
-// it, then the directory synced so the rename itself survives a power cut.
+// Replaces target with content, whole or not at all.
 void ReplaceFile(const std::filesystem::path& target, std::string_view content,
                  const struct stat* previous) {
-    std::filesystem::path dir = target.parent_path();
-    if (dir.empty()) {
-        dir = ".";
-    }
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path temp;
-    Fd fd;
-    for (int attempt = 0; fd.Get() < 0; ++attempt) {
-        temp = dir / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) +
-                      "-" + std::to_string(counter++));
-        fd.Reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (fd.Get() < 0 && (errno != EEXIST || attempt > 100)) {
-            ThrowWriteError(target, "创建临时文件", errno);
-        }
-    }
-    TempFileGuard guard(temp);
+    NewFileRights rights;
     if (previous != nullptr) {
         // The replacement keeps the old file's permissions and, where allowed, its owner.
-        if (::fchmod(fd.Get(), previous->st_mode & 07777) != 0) {
-            ThrowWriteError(target, "设置权限", errno);
-        }
+        rights.mode = previous->st_mode & 07777;
         if (previous->st_uid != ::geteuid() || previous->st_gid != ::getegid()) {
-            [[maybe_unused]] int ignored = ::fchown(fd.Get(), previous->st_uid, previous->st_gid);
+            rights.owner = FileOwner{previous->st_uid, previous->st_gid};
+            rights.keepOwnerIfRefused = true;
         }
     }
-    WriteAll(fd.Get(), content, target);
-    if (::fsync(fd.Get()) != 0) {
-        ThrowWriteError(target, "同步", errno);
-    }
-    if (fd.Close() != 0) {
-        ThrowWriteError(target, "关闭", errno);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        ThrowWriteError(target, "替换", errno);
-    }
-    guard.Dismiss();
-    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.Get() < 0 || (::fsync(dirFd.Get()) != 0 && errno != EINVAL)) {
-        ThrowWriteError(target, "同步目录", errno);
+    try {
+        FileReplacement replacement(target, rights);
+        replacement.Write(content);
+        replacement.Commit();
+    } catch (const FileReplacementError& e) {
+        ThrowWriteError(target, StepName(e.Step()), e.code().value());
     }
 }
 

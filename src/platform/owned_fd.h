@@ -25,6 +25,12 @@ public:
 
     int Get() const { return fd_; }
     bool IsOpen() const { return fd_ >= 0; }
+    // Closes now and says how that went: on some file systems a failed write
+    // shows only here.
+    int Close() {
+        const int fd = std::exchange(fd_, -1);
+        return fd >= 0 ? ::close(fd) : 0;
+    }
 
 private:
     int fd_ = -1;

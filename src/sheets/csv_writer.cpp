@@ -5,7 +5,7 @@
 
 #include "common/gbk.h"
 #include "sheets/cell_check.h"
-#include "sheets/file_replacement.h"
+#include "sheets/saved_file.h"
 #include "sheets/sheet_builder.h"
 
 namespace pos::sheets {
@@ -68,9 +68,7 @@ void WriteCsv(const std::filesystem::path& file, const std::vector<CellRow>& row
             RefuseWhatGbkLacks(rows);
         out = std::move(gbk);
     }
-    FileReplacement replacement(file);
-    replacement.Write(out);
-    replacement.Commit();
+    SaveWholeFile(file, out);
 }
 
 }  // namespace pos::sheets

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "sheets/cell_check.h"
-#include "sheets/file_replacement.h"
 #include "sheets/rich_text.h"
+#include "sheets/saved_file.h"
 #include "sheets/sheet_builder.h"
 #include "sheets/sheet_names.h"
 #include "sheets/zip_writer.h"
@@ -246,9 +246,7 @@ void WriteXlsx(const std::filesystem::path& file, const std::vector<NamedSheet>&
     }
     const std::string bytes = zip.Finish();
 
-    FileReplacement replacement(file);
-    replacement.Write(bytes);
-    replacement.Commit();
+    SaveWholeFile(file, bytes);
 }
 
 }  // namespace pos::sheets

@@ -1,17 +1,12 @@
 #include "store/sync_status.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
-#include "platform/owned_fd.h"
+#include "platform/file_replacement.h"
 
 namespace pos::store {
 namespace {
@@ -77,26 +72,16 @@ void WriteSyncStatus(const std::filesystem::path& folder, const SyncStatus& stat
         << "written=" << std::to_string(status.written) << "\n"
         << "pid=" << status.pid << "\n";
     const std::string text = out.str();
-    // A file of its own, made new (never a link someone left there, which
-    // would be followed to a file of theirs), then renamed over the status:
-    // a rename replaces a link, it does not write through it.
-    std::string temporary = (folder / (std::string(kStatusFileName) + ".XXXXXX")).string();
-    OwnedFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd.IsOpen())
-        return;  // a folder it may not write: the status goes stale, which the station shows
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd.Get(), text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
+    // Made new and renamed over the status (a link someone left there is
+    // replaced, never followed to a file of theirs), readable by the station
+    // whoever runs it on this folder.
+    try {
+        FileReplacement replacement(folder / kStatusFileName, {.mode = 0644});
+        replacement.Write(text);
+        replacement.Commit();
+    } catch (const FileReplacementError&) {
+        // A folder it may not write, a full disk: the status goes stale, which the station shows.
     }
-    // Readable by the station, whoever runs it on this folder.
-    if (done < text.size() || ::fchmod(fd.Get(), 0644) != 0 ||
-        ::rename(temporary.c_str(), (folder / kStatusFileName).c_str()) != 0)
-        ::unlink(temporary.c_str());  // a full disk: the status goes stale
 }
 
 std::optional<SyncStatus> ReadSyncStatus(const std::filesystem::path& folder) {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,6 +29,7 @@
 #include "platform/printer_device.h"
 #include "platform/receipt_layout.h"
 #include "sale/sale_desk.h"
+#include "support/full_disk.h"
 #include "support/harness_report.h"
 #include "support/station_folder_fixture.h"
 #include "support/vanishing_queue.h"
@@ -238,33 +240,9 @@ INSTANTIATE_TEST_SUITE_P(Refusals, SalesFileRefuses,
                              return std::string(info.param == Refusal::Full ? "Full" : "ReadOnly");
                          });
 
-// Deleting never makes the file bigger, so the disk itself fills: the log the
-// deletion has to write cannot grow. The limit is the process's own.
-class FullDisk {
-public:
-    FullDisk() {
-        previousSignal_ = ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        struct rlimit tiny = previous_;
-        tiny.rlim_cur = 1024;
-        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    }
-    ~FullDisk() { Free(); }
-    void Free() {
-        if (freed_)
-            return;
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        ::signal(SIGXFSZ, previousSignal_);
-        freed_ = true;
-    }
-
-private:
-    struct rlimit previous_ {};
-    sighandler_t previousSignal_ = SIG_DFL;
-    bool freed_ = false;
-};
-
 // A deletion refused by a full disk or by a read-only file, for one scope.
+// Deleting never makes the file bigger, so the disk itself fills: the log the
+// deletion has to write cannot grow.
 class DeletionRefusal {
 public:
     DeletionRefusal(data::Connection& sales, Refusal refusal) : sales_(sales) {
@@ -280,7 +258,7 @@ public:
 
 private:
     data::Connection& sales_;
-    std::optional<FullDisk> disk_;
+    std::optional<test::FullDisk> disk_;
 };
 
 class DeletionRefused : public FaultTest, public ::testing::WithParamInterface<Refusal> {
@@ -428,6 +406,27 @@ TEST_F(UnwritableSettings, AFolderThatTakesNoFilesKeepsTheOldSettings) {
                                       fs::perms::others_read | fs::perms::others_exec);
     EXPECT_EQ(WriteAsOrdinaryUser(ini_), 0);
     ExpectUnchanged(ini_, before_);
+}
+
+// The disk fills while the new settings are written: the old ones stay whole,
+// and the detail names the step that failed.
+TEST_F(UnwritableSettings, ADiskThatFillsMidwayKeepsTheOldSettings) {
+    ASSERT_GT(before_.size(), 2u);
+    const std::size_t entries = Entries();
+    IniFile file(ini_);
+    std::string message;
+    {
+        test::FullDisk full(before_.size() / 2);
+        try {
+            WriteSetting(file, setup_key::kKeepDays, "30");
+        } catch (const IniWriteError& e) {
+            message = e.what();
+        }
+    }
+    EXPECT_NE(message.find(std::string("写入：") + std::strerror(EFBIG)), std::string::npos)
+        << message;
+    ExpectUnchanged(ini_, before_);
+    EXPECT_EQ(Entries(), entries) << "temporary file left behind";
 }
 
 TEST_F(UnwritableSettings, AFileOnASystemThatTakesNoFilesThrowsForAnyUser) {

@@ -12,6 +12,7 @@
 #include "store/password_exposure.h"
 #include "store/store_settings.h"
 #include "store/sync_status.h"
+#include "support/full_disk.h"
 #include "support/ordinary_user.h"
 #include "support/station_folder_fixture.h"
 #include "support/temp_dir.h"
@@ -166,9 +167,49 @@ TEST(SyncStatusFile, ALinkPlantedForTheStatusIsReplacedNotFollowed) {
     // Nothing else is left beside it.
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-        files += entry.path().filename().string().rfind("store-sync.status.", 0) == 0 &&
+        files += entry.path().filename() != "store-sync.status" &&
                  entry.path().filename() != "store-sync.status.new";
     EXPECT_EQ(files, 0);
+}
+
+// pos-sync goes on whatever becomes of its status file: a status it cannot
+// write leaves the last one whole, which the station shows as stale.
+TEST(SyncStatusFile, AStatusThatCannotBeWrittenLeavesTheLastOneWhole) {
+    const struct {
+        const char* name;
+        rlim_t room;  // bytes a file may grow to
+        bool folderRemoved;
+    } cases[] = {
+        {"a full disk", 16, false},
+        {"a folder that went", rlim_t{1} << 20, true},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const std::filesystem::path folder = dir / "station";
+        std::filesystem::create_directory(folder);
+        SyncStatus last;
+        last.salesWaiting = 3;
+        last.problem = std::string(200, 'p');
+        WriteSyncStatus(folder, last);
+        const std::string before = test::ReadFileBytes(folder / "store-sync.status");
+        if (c.folderRemoved)
+            std::filesystem::remove_all(folder);
+        SyncStatus next = last;
+        next.salesWaiting = 4;
+        {
+            test::FullDisk full(c.room);
+            EXPECT_NO_THROW(WriteSyncStatus(folder, next)) << c.name;
+        }
+        if (c.folderRemoved) {
+            EXPECT_FALSE(std::filesystem::exists(folder)) << c.name;
+            continue;
+        }
+        EXPECT_EQ(test::ReadFileBytes(folder / "store-sync.status"), before) << c.name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << c.name << ": something was left beside the status";
+    }
 }
 
 int RunPosSync(const std::string& args, std::string* output) {

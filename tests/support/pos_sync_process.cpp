@@ -48,6 +48,22 @@ bool PosSyncProcess::WaitInStep(std::chrono::milliseconds limit) const {
     return false;
 }
 
+std::vector<pid_t> PosSyncProcessesServing(const std::filesystem::path& dir) {
+    const std::string wanted = std::string(POS_SYNC_EXE) + '\0' + dir.string() + '\0';
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::string start(wanted.size(), '\0');
+        if (in.read(start.data(), static_cast<std::streamsize>(start.size())) && start == wanted)
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
 long long ContextSwitches(pid_t pid) {
     const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
     long long total = 0;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
 namespace pos::test {
 
@@ -26,6 +27,10 @@ private:
     std::filesystem::path dir_;
     pid_t pid_ = -1;
 };
+
+// Every built pos-sync serving `dir`, found by its command line: one the
+// station started on its own may not have written its status (and pid) yet.
+std::vector<pid_t> PosSyncProcessesServing(const std::filesystem::path& dir);
 
 // Voluntary and involuntary context switches of every thread of `pid` so far:
 // how often it was woken or put aside. Throws when it cannot be read.

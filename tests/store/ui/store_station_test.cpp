@@ -37,8 +37,8 @@ protected:
     }
     ~StoreStation() override {
         // pos-sync outlives a station on purpose; not a test's folder.
-        if (auto status = store::ReadSyncStatus(folder.Dir()); status && status->pid > 0)
-            kill(static_cast<pid_t>(status->pid), SIGTERM);
+        for (const pid_t sync : test::PosSyncProcessesServing(folder.Dir()))
+            kill(sync, SIGTERM);
         QTest::qWait(200);
     }
 
