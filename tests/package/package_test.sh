@@ -48,21 +48,23 @@ echo "built $(basename "$deb")"
 
 # --- control data ------------------------------------------------------------
 info=$(dpkg-deb -I "$deb") || fail "dpkg-deb -I cannot read $deb"
-echo "$info" | grep -qx ' Package: pos-station' || fail "the package is not named pos-station:
+# Checks read here-strings: grep -q stops at its first match, and under pipefail
+# an echo still writing into it would die of SIGPIPE and fail a right answer.
+grep -qx ' Package: pos-station' <<<"$info" || fail "the package is not named pos-station:
 $info"
-echo "$info" | grep -qx ' Section: misc' || fail "the package's section is not misc:
+grep -qx ' Section: misc' <<<"$info" || fail "the package's section is not misc:
 $info"
 depends=$(echo "$info" | sed -n 's/^ Depends: //p')
 [ -n "$depends" ] || fail "the package has no Depends line:
 $info"
 for needed in fonts-wqy-zenhei libc6 libqt6widgets6 libsqlite3-0; do
     # A dependency is a whole name, perhaps with a version: "libc6 (>= 2.34)".
-    echo ", $depends," | grep -qE "[ ,]$needed( \([^)]*\))?," ||
+    grep -qE "[ ,]$needed( \([^)]*\))?," <<<", $depends," ||
         fail "Depends lacks $needed (shlibdeps or the font): $depends"
 done
 # The description speaks both languages.
-echo "$info" | grep -q 'supermarket cashier station' || fail "no English description"
-echo "$info" | grep -q '超市收银' || fail "no Chinese description"
+grep -q 'supermarket cashier station' <<<"$info" || fail "no English description"
+grep -q '超市收银' <<<"$info" || fail "no Chinese description"
 
 # --- contents ----------------------------------------------------------------
 contents=$(dpkg-deb -c "$deb") || fail "dpkg-deb -c cannot list $deb"
@@ -70,7 +72,7 @@ for path in ./usr/bin/pos-station ./usr/bin/pos-setup ./usr/bin/pos-goods ./usr/
     ./usr/lib/systemd/user/pos-sync@.service \
     ./usr/share/applications/pos-station.desktop \
     ./usr/share/icons/hicolor/scalable/apps/pos-station.svg; do
-    echo "$contents" | awk '{print $6}' | grep -qx -- "$path" || fail "the package does not hold $path:
+    awk '{print $6}' <<<"$contents" | grep -x -- "$path" >/dev/null || fail "the package does not hold $path:
 $contents"
 done
 
@@ -94,17 +96,17 @@ grep -q '<svg' "$svg" || fail "the icon is not an SVG image"
 setup="$root/usr/bin/pos-setup"
 station="$root/usr/bin/pos-station"
 help=$("$setup" --help) || fail "pos-setup --help did not exit 0"
-echo "$help" | grep -q -- '--printer DEVICE' || fail "pos-setup --help does not explain --printer:
+grep -q -- '--printer DEVICE' <<<"$help" || fail "pos-setup --help does not explain --printer:
 $help"
 
 store_help=$("$root/usr/bin/pos-store" --help) || fail "pos-store --help did not exit 0"
 for command in init add-till retire-till tills voids replace-till; do
-    echo "$store_help" | grep -q "pos-store $command " || fail "pos-store --help does not name $command:
+    grep -q "pos-store $command " <<<"$store_help" || fail "pos-store --help does not name $command:
 $store_help"
 done
 "$root/usr/bin/pos-store" >/dev/null 2>&1 && fail "pos-store without a command exited 0"
 sync_help=$("$root/usr/bin/pos-sync" --help) || fail "pos-sync --help did not exit 0"
-echo "$sync_help" | grep -q -- '\[Store\]' || fail "pos-sync --help does not explain the store:
+grep -q -- '\[Store\]' <<<"$sync_help" || fail "pos-sync --help does not explain the store:
 $sync_help"
 unit="$root/usr/lib/systemd/user/pos-sync@.service"
 for line in 'ExecStart=/usr/bin/pos-sync %f' 'NoNewPrivileges=yes' 'ProtectSystem=strict' \
@@ -113,7 +115,7 @@ for line in 'ExecStart=/usr/bin/pos-sync %f' 'NoNewPrivileges=yes' 'ProtectSyste
 done
 grep -q '^User=' "$unit" && fail "the pos-sync user unit names a user: it runs as the folder's owner"
 goods_help=$("$root/usr/bin/pos-goods" --help) || fail "pos-goods --help did not exit 0"
-echo "$goods_help" | grep -q -- '--valid-rows-only' || fail "pos-goods --help does not explain its options:
+grep -q -- '--valid-rows-only' <<<"$goods_help" || fail "pos-goods --help does not explain its options:
 $goods_help"
 
 touch "$scratch/printer"  # stands in for /dev/usb/lp0
