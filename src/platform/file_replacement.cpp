@@ -116,19 +116,22 @@ void FileReplacement::CloseForOtherWriter() {
         Fail(ReplacementStep::Close, temporary_.path);
 }
 
-void FileReplacement::Commit() {
+void FileReplacement::Commit(Durability durability) {
+    const bool sync = durability == Durability::SurvivesPowerCut;
     if (!fd_.IsOpen()) {
         fd_ = OwnedFd(::open(temporary_.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
         if (!fd_.IsOpen())
             Fail(ReplacementStep::Reopen, temporary_.path);
     }
-    if (::fsync(fd_.Get()) != 0)
+    if (sync && ::fsync(fd_.Get()) != 0)
         Fail(ReplacementStep::Sync, temporary_.path);
     if (fd_.Close() != 0)
         Fail(ReplacementStep::Close, temporary_.path);
     if (::rename(temporary_.path.c_str(), target_.c_str()) != 0)
         Fail(ReplacementStep::Replace, target_);
     temporary_.path.clear();
+    if (!sync)
+        return;
     // The rename itself survives a power cut once the folder is synced too.
     // Some file systems cannot sync a folder (EINVAL): nothing more to do there.
     OwnedFd folder(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -54,6 +54,15 @@ private:
     std::filesystem::path file_;
 };
 
+// How far a committed replacement is kept.
+enum class Durability {
+    // File and folder synced: what the shop keeps survives a power cut.
+    SurvivesPowerCut,
+    // Whole to every reader, not synced: a heartbeat rewritten every few
+    // seconds, which must not wake the disk each time.
+    ReadersOnly,
+};
+
 // A new content for `target`, written beside it and renamed over it only
 // once complete and on disk, so the target is either the old file or the
 // whole new one. The file beside it is always made new: a link or a file
@@ -73,8 +82,9 @@ public:
     void Write(std::string_view bytes);
     // For a writer that opens files by name: it fills TemporaryPath() before Commit.
     void CloseForOtherWriter();
-    // Syncs the file, renames it over the target and syncs the folder.
-    void Commit();
+    // Syncs the file, renames it over the target and syncs the folder; with
+    // ReadersOnly, only renames it.
+    void Commit(Durability durability = Durability::SurvivesPowerCut);
 
 private:
     // Unlinked when it goes, unless it became the target.

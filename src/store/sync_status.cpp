@@ -78,7 +78,9 @@ void WriteSyncStatus(const std::filesystem::path& folder, const SyncStatus& stat
     try {
         FileReplacement replacement(folder / kStatusFileName, {.mode = 0644});
         replacement.Write(text);
-        replacement.Commit();
+        // Rewritten every few seconds and worthless after a power cut: an idle
+        // till must not flush the disk for it.
+        replacement.Commit(Durability::ReadersOnly);
     } catch (const FileReplacementError&) {
         // A folder it may not write, a full disk: the status goes stale, which the station shows.
     }
