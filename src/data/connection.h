@@ -38,6 +38,7 @@ struct PreparedStatement {
         std::optional<ColumnKind> kind;
     };
     std::vector<Parameter> parameters;
+    bool inUse = false;  // by a Statement, which must not overlap another use
 };
 
 // One database file. Statements arrive in the station's dialect; their
