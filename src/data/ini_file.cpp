@@ -196,8 +196,6 @@ const char* StepName(ReplacementStep step) {
             return "设置所有者";
         case ReplacementStep::Write:
             return "写入";
-        case ReplacementStep::Reopen:
-            return "重新打开";
         case ReplacementStep::Sync:
             return "同步";
         case ReplacementStep::Close:
@@ -223,9 +221,7 @@ void ReplaceFile(const std::filesystem::path& target, std::string_view content,
         }
     }
     try {
-        FileReplacement replacement(target, rights);
-        replacement.Write(content);
-        replacement.Commit();
+        ReplaceWholeFile(target, content, rights);
     } catch (const FileReplacementError& e) {
         ThrowWriteError(target, StepName(e.Step()), e.code().value());
     }

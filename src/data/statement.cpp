@@ -14,9 +14,6 @@ Statement::Statement(Connection& connection, const std::string& sql)
     if (prepared_.inUse)
         throw std::logic_error("a statement used twice at once: " + sql);
     prepared_.inUse = true;
-    // A use that ended in an error may have left it mid-way.
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
 }
 
 Statement::~Statement() {

@@ -30,10 +30,8 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     Statement& Bind(int index, std::string_view text);
+    // Else a literal would take the bool overload.
     Statement& Bind(int index, const char* text) { return Bind(index, std::string_view(text)); }
-    Statement& Bind(int index, const std::string& text) {
-        return Bind(index, std::string_view(text));
-    }
     Statement& Bind(int index, Money amount);
     Statement& Bind(int index, double number);
     Statement& Bind(int index, std::int64_t number);

@@ -21,8 +21,6 @@ const char* StepName(ReplacementStep step) {
             return "set the owner of";
         case ReplacementStep::Write:
             return "write";
-        case ReplacementStep::Reopen:
-            return "reopen";
         case ReplacementStep::Sync:
             return "sync";
         case ReplacementStep::Close:
@@ -111,18 +109,8 @@ void FileReplacement::Write(std::string_view bytes) {
     }
 }
 
-void FileReplacement::CloseForOtherWriter() {
-    if (fd_.Close() != 0)
-        Fail(ReplacementStep::Close, temporary_.path);
-}
-
 void FileReplacement::Commit(Durability durability) {
     const bool sync = durability == Durability::SurvivesPowerCut;
-    if (!fd_.IsOpen()) {
-        fd_ = OwnedFd(::open(temporary_.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-        if (!fd_.IsOpen())
-            Fail(ReplacementStep::Reopen, temporary_.path);
-    }
     if (sync && ::fsync(fd_.Get()) != 0)
         Fail(ReplacementStep::Sync, temporary_.path);
     if (fd_.Close() != 0)
@@ -137,6 +125,13 @@ void FileReplacement::Commit(Durability durability) {
     OwnedFd folder(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.IsOpen() || (::fsync(folder.Get()) != 0 && errno != EINVAL))
         Fail(ReplacementStep::SyncFolder, folder_);
+}
+
+void ReplaceWholeFile(const std::filesystem::path& target, std::string_view content,
+                      const NewFileRights& rights, Durability durability) {
+    FileReplacement replacement(target, rights);
+    replacement.Write(content);
+    replacement.Commit(durability);
 }
 
 }  // namespace pos

@@ -35,7 +35,6 @@ enum class ReplacementStep {
     SetMode,
     SetOwner,
     Write,
-    Reopen,  // the temporary file, after another writer filled it by name
     Sync,
     Close,
     Replace,     // the rename; File() is the target
@@ -80,8 +79,6 @@ public:
 
     // Appends all of `bytes`.
     void Write(std::string_view bytes);
-    // For a writer that opens files by name: it fills TemporaryPath() before Commit.
-    void CloseForOtherWriter();
     // Syncs the file, renames it over the target and syncs the folder; with
     // ReadersOnly, only renames it.
     void Commit(Durability durability = Durability::SurvivesPowerCut);
@@ -103,5 +100,10 @@ private:
     Temporary temporary_;  // before fd_: the file is closed before it is unlinked
     OwnedFd fd_;
 };
+
+// A FileReplacement of one write: `content` as `target`, whole or not at all.
+void ReplaceWholeFile(const std::filesystem::path& target, std::string_view content,
+                      const NewFileRights& rights = {},
+                      Durability durability = Durability::SurvivesPowerCut);
 
 }  // namespace pos

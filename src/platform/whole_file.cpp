@@ -17,7 +17,6 @@ const char* WhatFailed(ReplacementStep step) {
             return "无法写入";
         case ReplacementStep::Replace:
             return "无法替换";
-        case ReplacementStep::Reopen:
         case ReplacementStep::Sync:
         case ReplacementStep::Close:
         case ReplacementStep::SyncFolder:
@@ -31,9 +30,7 @@ const char* WhatFailed(ReplacementStep step) {
 std::string WriteWholeFile(const std::filesystem::path& target, const std::string& content,
                            mode_t mode, const std::optional<FileOwner>& owner) {
     try {
-        FileReplacement replacement(target, {.mode = mode, .owner = owner});
-        replacement.Write(content);
-        replacement.Commit();
+        ReplaceWholeFile(target, content, {.mode = mode, .owner = owner});
         return {};
     } catch (const FileReplacementError& e) {
         return std::string(WhatFailed(e.Step())) + " " + e.File().string() + "：" +

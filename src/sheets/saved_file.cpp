@@ -19,9 +19,7 @@ std::string ReasonFor(int error) {
 
 void SaveWholeFile(const std::filesystem::path& file, std::string_view bytes) {
     try {
-        FileReplacement replacement(file);
-        replacement.Write(bytes);
-        replacement.Commit();
+        ReplaceWholeFile(file, bytes);
     } catch (const FileReplacementError& e) {
         throw SheetError(MessageWithReason("无法保存文件“" + file.string() + "”。",
                                            ReasonFor(e.code().value())));

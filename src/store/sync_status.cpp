@@ -76,11 +76,9 @@ void WriteSyncStatus(const std::filesystem::path& folder, const SyncStatus& stat
     // replaced, never followed to a file of theirs), readable by the station
     // whoever runs it on this folder.
     try {
-        FileReplacement replacement(folder / kStatusFileName, {.mode = 0644});
-        replacement.Write(text);
         // Rewritten every few seconds and worthless after a power cut: an idle
         // till must not flush the disk for it.
-        replacement.Commit(Durability::ReadersOnly);
+        ReplaceWholeFile(folder / kStatusFileName, text, {.mode = 0644}, Durability::ReadersOnly);
     } catch (const FileReplacementError&) {
         // A folder it may not write, a full disk: the status goes stale, which the station shows.
     }

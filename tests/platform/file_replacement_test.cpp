@@ -212,12 +212,6 @@ TEST(FileReplacement, AWriterDroppedBeforeCommitLeavesTheOldFileAndNoTemporary) 
     } cases[] = {
         {"nothing written", [](FileReplacement&) {}},
         {"part written", [](FileReplacement& r) { r.Write("half of it"); }},
-        {"closed for another writer", [](FileReplacement& r) { r.CloseForOtherWriter(); }},
-        {"filled by another writer",
-         [](FileReplacement& r) {
-             r.CloseForOtherWriter();
-             WriteBytes(r.TemporaryPath(), "by name");
-         }},
         {"a write the full disk refused",
          [](FileReplacement& r) {
              test::FullDisk full(16);
@@ -236,18 +230,6 @@ TEST(FileReplacement, AWriterDroppedBeforeCommitLeavesTheOldFileAndNoTemporary) 
         EXPECT_EQ(test::ReadFileBytes(target), "the old content\n") << c.name;
         EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"goods.csv"}) << c.name;
     }
-}
-
-TEST(FileReplacement, AWriterThatOpensByNameFillsTheFileThatIsCommitted) {
-    TempDir dir;
-    const fs::path target = OldFile(dir.Path());
-    FileReplacement replacement(target);
-    replacement.Write("ignored by the other writer, which truncates");
-    replacement.CloseForOtherWriter();
-    WriteBytes(replacement.TemporaryPath(), "written by name");
-    replacement.Commit();
-    EXPECT_EQ(test::ReadFileBytes(target), "written by name");
-    EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"goods.csv"});
 }
 
 // --- Mode and owner, set before the content --------------------------------------
